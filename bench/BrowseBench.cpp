@@ -1,0 +1,80 @@
+// The browse statement straight through the engine: the limit the data layer
+// is measured against.
+#include "Bench.h"
+
+#include "FbConnection.h"
+#include "FbError.h"
+#include "FbStatement.h"
+#include "FbTransaction.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+const char kBrowse[] = R"(SELECT 
+  LIBRI.*,
+  EDITORI.NOME AS cEDITORE,
+  CLN.NOME AS cCOLLANA,
+  CATEGORIE.NOME AS cCATEGORIA,
+  L1.NOME AS cLINGUA,
+  L2.NOME AS CLINGUA_ORIG,
+  COMBINA_AUTORI.CAUTORI,
+  SUPPORTI.NOME AS cSUPPORTO,
+  FORMATI.NOME AS cFORMATO,
+  TIPOAUDIO.NOME AS cAUDIO
+FROM
+  LIBRI
+  LEFT OUTER JOIN EDITORI ON (LIBRI.EDITORE = EDITORI.ID)
+  LEFT OUTER JOIN CATEGORIE ON (LIBRI.CATEGORIA = CATEGORIE.ID)
+  LEFT OUTER JOIN COLLANE CLN ON (LIBRI.COLLANA = CLN.ID)
+  LEFT OUTER JOIN LINGUE L1 ON (LIBRI.LINGUA = L1.ID)
+  LEFT OUTER JOIN LINGUE L2 ON (LIBRI.LINGUA_ORIG = L2.ID)
+  LEFT OUTER JOIN COMBINA_AUTORI(LIBRI.ID, :Modo, LIBRI.TIPO) ON (1=1)
+  LEFT OUTER JOIN SUPPORTI ON (LIBRI.SUPPORTO = SUPPORTI.ID)
+  LEFT OUTER JOIN FORMATI ON (LIBRI.FORMATO = FORMATI.ID)
+  LEFT OUTER JOIN TIPOAUDIO ON (LIBRI.AUDIO = TIPOAUDIO.ID)
+
+ORDER BY EDITORI.NOME, CLN.NOME, LIBRI.NUMCOLL)";
+
+// Prepare, open and fetch LIMIT rows (all when negative); seconds.
+double timeBrowse(const QString &server, const QString &path, int limit, long &rows)
+{
+    fb::Connection conn;
+    conn.attach(server, path, {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+    fb::Transaction tr(conn);
+    tr.start();
+    QElapsedTimer t;
+    t.start();
+    fb::Statement st(tr, QString::fromUtf8(kBrowse));
+    st.setParam(QStringLiteral("Modo"), 0);
+    st.open();
+    rows = 0;
+    while ((limit < 0 || rows < limit) && st.fetch())
+        ++rows;
+    const double secs = t.nsecsElapsed() / 1e9;
+    st.close();
+    tr.commit();
+    return secs;
+}
+
+int browse(const bench::Options &opt)
+{
+    QString server, path;
+    bench::splitLocation(opt.database, server, path);
+    try {
+        long rows = 0;
+        timeBrowse(server, path, 100, rows); // warm the page cache
+        bench::report(QStringLiteral("engine.browse.first100"), timeBrowse(server, path, 100, rows), QStringLiteral("s"));
+        bench::report(QStringLiteral("engine.browse.all"), timeBrowse(server, path, -1, rows), QStringLiteral("s"));
+        bench::report(QStringLiteral("engine.browse.rows"), double(rows), QStringLiteral("rows"));
+    } catch (const fb::Error &e) {
+        std::fprintf(stderr, "browse: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+const bool registered = bench::add(QStringLiteral("browse"), browse);
+
+} // namespace

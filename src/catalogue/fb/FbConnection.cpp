@@ -1,0 +1,139 @@
+#include "FbConnection.h"
+
+#include "FbApi.h"
+#include "FbEnvironment.h"
+#include "FbTransaction.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace Firebird;
+
+namespace fb {
+
+namespace {
+
+void ensureEnvironment()
+{
+    if (Environment::root().isEmpty()) {
+        const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                            : QDir::currentPath();
+        Environment::prepare(exeDir + QStringLiteral("/firebird"));
+    }
+}
+
+IXpbBuilder *makeDpb(api::Status &st, const Credentials &login, bool creating)
+{
+    IXpbBuilder *dpb = api::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    const QByteArray user = login.user.toUtf8();
+    const QByteArray pass = login.password.toUtf8();
+    dpb->insertString(&st, isc_dpb_user_name, user.constData());
+    if (!pass.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, pass.constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    if (creating) {
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        dpb->insertInt(&st, isc_dpb_page_size, 16384);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    }
+    st.check();
+    return dpb;
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        detach();
+    } catch (...) {
+    }
+}
+
+QString Connection::engineLocation(const QString &server, const QString &path)
+{
+    if (server.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return server + QLatin1Char(':') + path;
+}
+
+IAttachment *Connection::handle() const
+{
+    if (!m_att)
+        throw Error(QStringLiteral("Database not connected"));
+    return m_att;
+}
+
+void Connection::attach(const QString &server, const QString &path, const Credentials &login)
+{
+    ensureEnvironment();
+    detach();
+    api::Status st;
+    IXpbBuilder *dpb = makeDpb(st, login, false);
+    const QByteArray loc = engineLocation(server, path).toUtf8();
+    IAttachment *att = api::provider()->attachDatabase(&st, loc.constData(), dpb->getBufferLength(&st),
+                                                        dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    m_att = att;
+    m_server = server;
+    m_path = path;
+}
+
+void Connection::create(const QString &server, const QString &path, const Credentials &login)
+{
+    ensureEnvironment();
+    detach();
+    api::Status st;
+    IXpbBuilder *dpb = makeDpb(st, login, true);
+    const QByteArray loc = engineLocation(server, path).toUtf8();
+    IAttachment *att = api::provider()->createDatabase(&st, loc.constData(), dpb->getBufferLength(&st),
+                                                        dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    m_att = att;
+    m_server = server;
+    m_path = path;
+}
+
+void Connection::detach()
+{
+    if (!m_att)
+        return;
+    for (Transaction *t : std::vector<Transaction *>(m_transactions)) {
+        if (t->isActive()) {
+            try {
+                t->commit();
+            } catch (const Error &) {
+                try {
+                    t->rollback();
+                } catch (const Error &) {
+                }
+            }
+        }
+        t->forget();
+    }
+    IAttachment *att = m_att;
+    m_att = nullptr;
+    api::Status st;
+    att->detach(&st);
+    if (st.failed()) {
+        // Pending transactions are rolled back by the engine on a forced drop.
+        st.clear();
+        att->release();
+    }
+}
+
+void Connection::registerTransaction(Transaction *t) { m_transactions.push_back(t); }
+
+void Connection::unregisterTransaction(Transaction *t)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+} // namespace fb

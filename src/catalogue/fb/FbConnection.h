@@ -1,0 +1,54 @@
+#pragma once
+// One attachment to a catalogue database: embedded for a local file, the
+// remote provider when a server is named.
+#include <QString>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace fb {
+
+class Transaction;
+
+struct Credentials
+{
+    QString user;
+    QString password;
+};
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // SERVER empty: the embedded engine on the local file PATH; otherwise SERVER:PATH.
+    void attach(const QString &server, const QString &path, const Credentials &login);
+    // Makes a new, empty database (UTF8, 16 KiB pages) and stays attached to it.
+    void create(const QString &server, const QString &path, const Credentials &login);
+    // Ends open transactions (commit, or rollback when that fails) and detaches.
+    void detach();
+    bool isAttached() const { return m_att != nullptr; }
+    QString server() const { return m_server; }
+    QString path() const { return m_path; }
+
+    Firebird::IAttachment *handle() const;
+
+    // The text passed to the engine for SERVER and PATH.
+    static QString engineLocation(const QString &server, const QString &path);
+
+private:
+    friend class Transaction;
+    void registerTransaction(Transaction *t);
+    void unregisterTransaction(Transaction *t);
+    std::vector<Transaction *> m_transactions;
+    Firebird::IAttachment *m_att = nullptr;
+    QString m_server;
+    QString m_path;
+};
+
+} // namespace fb

@@ -1,0 +1,66 @@
+#include "FbEnvironment.h"
+
+#include "FbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace fb {
+
+namespace {
+QString g_root;
+
+// The same file opened by two processes needs SuperClassic and a shared lock folder.
+const char kConf[] = "# Written by Varnok: lets the program and tools open one catalogue together.\n"
+                     "ServerMode = SuperClassic\n";
+} // namespace
+
+QString Environment::systemEngineDir()
+{
+    for (const char *candidate : {VARNOK_FB_ENGINE_DIR, "/usr/lib/x86_64-linux-gnu/firebird/3.0",
+                                  "/usr/lib/aarch64-linux-gnu/firebird/3.0", "/opt/firebird"}) {
+        if (QFileInfo::exists(QString::fromUtf8(candidate) + QStringLiteral("/plugins")))
+            return QString::fromUtf8(candidate);
+    }
+    return QString::fromUtf8(VARNOK_FB_ENGINE_DIR);
+}
+
+QString Environment::root() { return g_root; }
+
+void Environment::prepare(const QString &root)
+{
+    if (!g_root.isEmpty())
+        return;
+    QDir dir(root);
+    if (!dir.mkpath(QStringLiteral("lock")))
+        throw Error(QStringLiteral("Cannot create the Firebird folder %1").arg(root));
+
+    const QString conf = dir.filePath(QStringLiteral("firebird.conf"));
+    QFile f(conf);
+    if (!f.exists() || f.size() != qint64(sizeof(kConf) - 1)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Error(QStringLiteral("Cannot write %1").arg(conf));
+        f.write(kConf);
+        f.close();
+    }
+    // Everything else of the engine's folder is linked, so plugins and ICU collations load.
+    const QDir sys(systemEngineDir());
+    for (const QFileInfo &entry : sys.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (entry.fileName() == QLatin1String("firebird.conf") || entry.fileName() == QLatin1String("lock"))
+            continue;
+        const QString link = dir.filePath(entry.fileName());
+        QFileInfo existing(link);
+        if (existing.isSymLink() && existing.symLinkTarget() == entry.absoluteFilePath())
+            continue;
+        QFile::remove(link);
+        QFile::link(entry.absoluteFilePath(), link);
+    }
+    const QByteArray abs = QDir(root).absolutePath().toLocal8Bit();
+    setenv("FIREBIRD", abs.constData(), 1);
+    setenv("FIREBIRD_LOCK", (abs + "/lock").constData(), 1);
+    g_root = QDir(root).absolutePath();
+}
+
+} // namespace fb

@@ -1,0 +1,137 @@
+#include "FbScript.h"
+
+#include "FbApi.h"
+#include "FbConnection.h"
+#include "FbTransaction.h"
+
+#include <QRegularExpression>
+
+using namespace Firebird;
+
+namespace fb {
+
+namespace {
+
+// The statement without the comments in front of it.
+QString withoutLeadingComments(const QString &stmt)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\s|--[^\\n]*(\\n|$)|/\\*.*?\\*/)*"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    return stmt.mid(re.match(stmt).capturedLength());
+}
+
+bool startsWithWord(const QString &stmt, const QString &word)
+{
+    static const QRegularExpression ws(QStringLiteral("\\s+"));
+    const QStringList parts = withoutLeadingComments(stmt).split(ws, Qt::SkipEmptyParts);
+    return !parts.isEmpty() && parts.first().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// "SET TERM ^ ;" gives "^"; empty when STMT is not a SET TERM.
+QString setTermValue(const QString &stmt)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(withoutLeadingComments(stmt));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool isCommentOnly(const QString &stmt)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\s|--[^\\n]*(\\n|$)|/\\*.*?\\*/)*$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    return re.match(stmt).hasMatch();
+}
+
+} // namespace
+
+QStringList Script::split(const QString &text)
+{
+    QStringList out;
+    QString term = QStringLiteral(";");
+    QString cur;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto flush = [&]() {
+        const QString s = cur.trimmed();
+        cur.clear();
+        if (s.isEmpty() || isCommentOnly(s))
+            return;
+        const QString newTerm = setTermValue(s);
+        if (!newTerm.isEmpty()) {
+            term = newTerm;
+            return;
+        }
+        out << s;
+    };
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            cur += text.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            qsizetype j = text.indexOf(QLatin1Char('\n'), i);
+            if (j < 0)
+                j = n;
+            cur += text.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            qsizetype j = text.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            cur += text.mid(i, j - i);
+            i = j;
+        } else if (QStringView(text).mid(i).startsWith(term)) {
+            // SET TERM itself always ends with the terminator in force.
+            i += term.size();
+            flush();
+        } else {
+            cur += c;
+            ++i;
+            // A SET TERM line may end with the current terminator; handled above.
+        }
+    }
+    flush();
+    return out;
+}
+
+void Script::executeImmediate(Transaction &tr, const QString &sql)
+{
+    api::Status st;
+    const QByteArray text = sql.toUtf8();
+    tr.connection().handle()->execute(&st, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr,
+                                      nullptr, nullptr);
+    st.check();
+}
+
+void Script::run(Transaction &tr, const QString &text, const std::function<void(const QString &)> &before)
+{
+    for (const QString &stmt : split(text)) {
+        if (before)
+            before(stmt);
+        if (startsWithWord(stmt, QStringLiteral("COMMIT"))) {
+            tr.commit();
+        } else if (startsWithWord(stmt, QStringLiteral("ROLLBACK"))) {
+            tr.rollback();
+        } else if (QRegularExpression(QStringLiteral("^\\s*SET\\s+(AUTODDL|NAMES|SQL\\s+DIALECT|BAIL|ECHO)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption)
+                       .match(withoutLeadingComments(stmt))
+                       .hasMatch()) {
+            continue; // isql settings, meaningless here
+        } else {
+            executeImmediate(tr, stmt);
+        }
+    }
+}
+
+} // namespace fb

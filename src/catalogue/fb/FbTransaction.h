@@ -1,0 +1,55 @@
+#pragma once
+// One read-write transaction on a connection. Commit-retaining keeps open
+// cursors usable, which the browse list relies on after every save.
+#include <functional>
+#include <map>
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace fb {
+
+class Connection;
+
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void start();
+    // Starts the transaction when it is not active.
+    void ensureStarted();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    bool isActive() const { return m_tra != nullptr; }
+    // A number that changes whenever the transaction ends, so statements know
+    // their cursors were closed by a hard commit or rollback.
+    unsigned generation() const { return m_generation; }
+
+    // Called before a hard commit or rollback closes the cursors, so data sets
+    // can fetch what they still need. Returns an id for removeEndListener().
+    int addEndListener(std::function<void()> listener);
+    void removeEndListener(int id);
+
+    Connection &connection() const { return m_conn; }
+    Firebird::ITransaction *handle();
+
+private:
+    friend class Connection;
+    void forget();
+
+    Connection &m_conn;
+    Firebird::ITransaction *m_tra = nullptr;
+    unsigned m_generation = 0;
+    void notifyEnd();
+    std::map<int, std::function<void()>> m_endListeners;
+    int m_nextListener = 1;
+};
+
+} // namespace fb

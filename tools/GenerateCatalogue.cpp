@@ -92,7 +92,8 @@ int main(int argc, char **argv)
     Gen g(seed);
     try {
         fb::Connection conn;
-        conn.attach(QString(), file, {QStringLiteral("SYSDBA"), QString()});
+        // Synchronous page writes off while loading, on again at the end.
+        conn.attach(QString(), file, {QStringLiteral("SYSDBA"), QString()}, 0);
         fb::Transaction tr(conn);
 
         const int publishers = std::max(5, std::min(400, items / 200));
@@ -197,6 +198,8 @@ int main(int argc, char **argv)
                 tr.commitRetaining();
         }
         tr.commit();
+        conn.detach();
+        conn.attach(QString(), file, {QStringLiteral("SYSDBA"), QString()}, 1);
         conn.detach();
     } catch (const fb::Error &e) {
         std::fprintf(stderr, "varnok-gen: %s\n", e.what());

@@ -24,7 +24,7 @@ void ensureEnvironment()
     }
 }
 
-IXpbBuilder *makeDpb(api::Status &st, const Credentials &login, bool creating)
+IXpbBuilder *makeDpb(api::Status &st, const Credentials &login, bool creating, int forcedWrites = -1)
 {
     IXpbBuilder *dpb = api::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
@@ -34,6 +34,8 @@ IXpbBuilder *makeDpb(api::Status &st, const Credentials &login, bool creating)
     if (!pass.isEmpty())
         dpb->insertString(&st, isc_dpb_password, pass.constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    if (forcedWrites >= 0)
+        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
     if (creating) {
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(&st, isc_dpb_page_size, 16384);
@@ -69,12 +71,12 @@ IAttachment *Connection::handle() const
     return m_att;
 }
 
-void Connection::attach(const QString &server, const QString &path, const Credentials &login)
+void Connection::attach(const QString &server, const QString &path, const Credentials &login, int forcedWrites)
 {
     ensureEnvironment();
     detach();
     api::Status st;
-    IXpbBuilder *dpb = makeDpb(st, login, false);
+    IXpbBuilder *dpb = makeDpb(st, login, false, forcedWrites);
     const QByteArray loc = engineLocation(server, path).toUtf8();
     IAttachment *att = api::provider()->attachDatabase(&st, loc.constData(), dpb->getBufferLength(&st),
                                                         dpb->getBuffer(&st));

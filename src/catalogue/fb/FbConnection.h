@@ -27,7 +27,9 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     // SERVER empty: the embedded engine on the local file PATH; otherwise SERVER:PATH.
-    void attach(const QString &server, const QString &path, const Credentials &login);
+    // FORCEDWRITES 0 or 1 changes the file's synchronous-write setting (bulk
+    // loads turn it off and on again); -1 leaves it.
+    void attach(const QString &server, const QString &path, const Credentials &login, int forcedWrites = -1);
     // Makes a new, empty database (UTF8, 16 KiB pages) and stays attached to it.
     void create(const QString &server, const QString &path, const Credentials &login);
     // Ends open transactions (commit, or rollback when that fails) and detaches.

@@ -13,8 +13,12 @@ namespace {
 QString g_root;
 
 // The same file opened by two processes needs SuperClassic and a shared lock folder.
+// Sorting the browse list of a large catalogue needs more than the default
+// 8 MB of sort memory, and a bigger page cache spares disk round trips.
 const char kConf[] = "# Written by Varnok: lets the program and tools open one catalogue together.\n"
-                     "ServerMode = SuperClassic\n";
+                     "ServerMode = SuperClassic\n"
+                     "DefaultDbCachePages = 4096\n"
+                     "TempCacheLimit = 512M\n";
 } // namespace
 
 QString Environment::systemEngineDir()
@@ -39,7 +43,8 @@ void Environment::prepare(const QString &root)
 
     const QString conf = dir.filePath(QStringLiteral("firebird.conf"));
     QFile f(conf);
-    if (!f.exists() || f.size() != qint64(sizeof(kConf) - 1)) {
+    if (!f.exists() || !f.open(QIODevice::ReadOnly) || f.readAll() != QByteArray(kConf)) {
+        f.close();
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Error(QStringLiteral("Cannot write %1").arg(conf));
         f.write(kConf);

@@ -1,0 +1,23 @@
+#pragma once
+// The node and file ids a session hands out, read once from the shop's table
+// status (the next auto-increment values of node and file_managed).
+#include <QtGlobal>
+
+class ShopConnection;
+class ShopResult;
+class ShopTables;
+
+class ShopIds
+{
+public:
+    qint64 NextNid = 0;
+    qint64 NextFid = 0;
+
+    // Runs the status query. Throws ShopError "Errore MySQL: AutoIncrement node"
+    // when the node or the file_managed row (or its value) is missing.
+    static ShopIds read(ShopConnection &connection, const ShopTables &tables);
+    static ShopIds fromStatus(const ShopResult &status, const ShopTables &tables);
+
+    qint64 takeNid() { return NextNid++; }
+    qint64 takeFid() { return NextFid++; }
+};

@@ -21,5 +21,7 @@ bool add(const QString &name, Runner run);
 void report(const QString &name, double value, const QString &unit);
 // Splits a location text into server and path.
 void splitLocation(const QString &location, QString &server, QString &path);
+// The browse list through the data module (DataBrowseBench.cpp).
+bool dataBrowse(const QString &location);
 
 } // namespace bench

@@ -72,7 +72,9 @@ int browse(const bench::Options &opt)
         std::fprintf(stderr, "browse: %s\n", e.what());
         return 1;
     }
-    return 0;
+    // A location with a colon is taken as it is; a bare path is a local file.
+    const QString location = opt.database.contains(QLatin1Char(':')) ? opt.database : QLatin1Char(':') + opt.database;
+    return bench::dataBrowse(location) ? 0 : 1;
 }
 
 const bool registered = bench::add(QStringLiteral("browse"), browse);

@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "DBUpdater.h"
 #include "DataError.h"
+#include "DateEntry.h"
 #include "FbError.h"
 #include "Seams.h"
 
@@ -496,23 +497,16 @@ QString TArc::StateExportText(const QVariant &state)
 
 bool TArc::ApplyTypedDate(Field &field, const QString &typed, const QDate &today)
 {
-    QString text = typed;
-    if (text.trimmed().isEmpty() || text.remove(QLatin1Char('/')).trimmed().isEmpty()) {
+    const DateEntry::Result r = DateEntry::parse(typed, today);
+    switch (r.outcome) {
+    case DateEntry::Outcome::Clear:
         field.Clear();
         return true;
+    case DateEntry::Outcome::Set:
+        field.SetAsDate(r.date);
+        return true;
+    case DateEntry::Outcome::Invalid:
+        break; // dropped without a message; the stored date stays
     }
-    text = typed.leftJustified(10, QLatin1Char(' '));
-    if (text.mid(3, 2).trimmed().isEmpty())
-        text.replace(3, 2, QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0')));
-    if (text.mid(6, 4).trimmed().isEmpty())
-        text.replace(6, 4, QString::number(today.year()));
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return false;
-    bool okD, okM, okY;
-    const QDate d(parts[2].trimmed().toInt(&okY), parts[1].trimmed().toInt(&okM), parts[0].trimmed().toInt(&okD));
-    if (!okD || !okM || !okY || !d.isValid())
-        return false; // dropped without a message; the stored date stays
-    field.SetAsDate(d);
-    return true;
+    return false;
 }

@@ -1,0 +1,5 @@
+#include "DBGridColumn.h"
+
+DBGridColumn::DBGridColumn(const QString &fieldName, const QString &title, int width)
+    : FieldName(fieldName), Title(title), Width(width)
+{}

@@ -1,0 +1,7 @@
+#include "DBNavigator.h"
+
+DBNavigator::DBNavigator(QWidget *parent) : TDBVerticalNavigator(parent)
+{
+    SetOrientation(vnOriz);
+    resize(240, 25);
+}

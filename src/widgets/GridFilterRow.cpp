@@ -1,0 +1,83 @@
+#include "GridFilterRow.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+
+GridFilterRow::GridFilterRow(QHeaderView *header, QWidget *parent) : QWidget(parent), m_header(header)
+{
+    connect(header, &QHeaderView::sectionResized, this, &GridFilterRow::place);
+    connect(header, &QHeaderView::sectionMoved, this, &GridFilterRow::place);
+    connect(header, &QHeaderView::geometriesChanged, this, &GridFilterRow::place);
+    connect(header, &QHeaderView::sectionCountChanged, this, &GridFilterRow::sync);
+    setFixedHeight(QLineEdit().sizeHint().height());
+}
+
+QStringList GridFilterRow::texts() const
+{
+    return m_texts.mid(0, m_header->count());
+}
+
+QString GridFilterRow::text(int column) const
+{
+    return m_texts.value(column);
+}
+
+void GridFilterRow::setText(int column, const QString &text)
+{
+    if (column < 0)
+        return;
+    while (m_texts.size() <= column)
+        m_texts << QString();
+    m_texts[column] = text;
+    if (size_t(column) < m_edits.size())
+        m_edits[size_t(column)]->setText(text);
+}
+
+void GridFilterRow::clearTexts()
+{
+    m_texts.clear();
+    for (QLineEdit *e : m_edits)
+        e->clear();
+}
+
+QLineEdit *GridFilterRow::editor(int column) const
+{
+    return column >= 0 && size_t(column) < m_edits.size() ? m_edits[size_t(column)] : nullptr;
+}
+
+void GridFilterRow::sync()
+{
+    const size_t n = size_t(m_header->count());
+    while (m_edits.size() > n) {
+        delete m_edits.back();
+        m_edits.pop_back();
+    }
+    while (m_edits.size() < n) {
+        auto *e = new QLineEdit(this);
+        e->setFrame(false);
+        e->setObjectName(QStringLiteral("filter%1").arg(m_edits.size()));
+        const int column = int(m_edits.size());
+        e->setText(m_texts.value(column));
+        connect(e, &QLineEdit::textEdited, this, [this, column](const QString &t) { setText(column, t); });
+        connect(e, &QLineEdit::returnPressed, this, &GridFilterRow::applyRequested);
+        e->show();
+        m_edits.push_back(e);
+    }
+    place();
+}
+
+void GridFilterRow::place()
+{
+    const int offset = m_header->x() - x();
+    for (size_t i = 0; i < m_edits.size(); ++i) {
+        QLineEdit *e = m_edits[i];
+        const int logical = int(i);
+        if (m_header->isSectionHidden(logical)) {
+            e->hide();
+            continue;
+        }
+        const int pos = m_header->sectionViewportPosition(logical) + offset;
+        e->setGeometry(pos, 0, m_header->sectionSize(logical), height());
+        e->show();
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A fresh catalogue attached embedded with a started transaction, and a
+// small in-memory table, for the data-aware widgets.
+#include "DataSource.h"
+#include "FbConnection.h"
+#include "FbTransaction.h"
+#include "MemTable.h"
+#include "Seams.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class CatalogueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void exec(const QString &sql);
+    QVariant scalar(const QString &sql);
+    // Authors 1..N named "Autore 00001" ...
+    void addAuthors(int n);
+
+    TempDir tmp;
+    fb::Connection conn;
+    std::unique_ptr<fb::Transaction> tr;
+};
+
+// ID (integer), NOME (text), PREZZO (float "0.00"), DATA (date): ROWS rows.
+void fillBooks(MemTable &t, int rows);
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,5 +1,9 @@
 #include "FtpTestServer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -60,17 +64,42 @@ bool FtpTestServer::startVsftpd(QString *error)
                                     QStringLiteral("--shell"), QStringLiteral("/bin/sh"), VsftpdUser},
                                    error))
         return false;
-    // A new password for every run: nothing fixed to guess.
+    // One random password per boot, shared by every test process through a
+    // root-only file: a password set anew by each process would lock out the
+    // servers of tests running side by side.
     {
-        QProcess chpasswd;
-        chpasswd.start(QStringLiteral("chpasswd"), {});
-        chpasswd.waitForStarted();
-        chpasswd.write(QStringLiteral("%1:%2\n").arg(m_user, m_password).toUtf8());
-        chpasswd.closeWriteChannel();
-        if (!chpasswd.waitForFinished() || chpasswd.exitCode() != 0) {
-            *error = QStringLiteral("chpasswd non riuscito: ") + QString::fromLocal8Bit(chpasswd.readAllStandardError());
+        const int fd = ::open("/tmp/varnok-ftp-password", O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+            *error = QStringLiteral("password file non disponibile");
+            if (fd >= 0)
+                ::close(fd);
             return false;
         }
+        QFile shared;
+        shared.open(fd, QIODevice::ReadWrite);
+        const QString known = QString::fromLatin1(shared.readAll()).trimmed();
+        bool ok = true;
+        if (!known.isEmpty()) {
+            m_password = known;
+        } else {
+            QProcess chpasswd;
+            chpasswd.start(QStringLiteral("chpasswd"), {});
+            chpasswd.waitForStarted();
+            chpasswd.write(QStringLiteral("%1:%2\n").arg(m_user, m_password).toUtf8());
+            chpasswd.closeWriteChannel();
+            ok = chpasswd.waitForFinished() && chpasswd.exitCode() == 0;
+            if (ok) {
+                shared.write(m_password.toLatin1());
+                shared.flush();
+            } else {
+                *error = QStringLiteral("chpasswd non riuscito: ") + QString::fromLocal8Bit(chpasswd.readAllStandardError());
+            }
+        }
+        shared.close();
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        if (!ok)
+            return false;
     }
     const passwd *pw = ::getpwnam(VsftpdUser.toLatin1().constData());
     // vsftpd enters the home folder before local_root: it must exist.

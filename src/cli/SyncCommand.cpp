@@ -1,0 +1,82 @@
+// varnok-cli sync: the shop synchronisation without windows, with the shop
+// settings of the program's settings file. Log lines go to standard output,
+// message boxes to standard error.
+#include "AppPaths.h"
+#include "CliCommands.h"
+#include "Config.h"
+#include "SyncEngine.h"
+#include "UArc.h"
+
+#include <cstdio>
+
+namespace {
+
+class StdoutLog : public LogSink
+{
+public:
+    void log(const QString &text) override
+    {
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
+};
+
+bool parseKinds(const QString &text, std::array<bool, 8> *kinds)
+{
+    kinds->fill(false);
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int kind = part.trimmed().toInt(&ok);
+        if (!ok || kind < 0 || kind > 7)
+            return false;
+        (*kinds)[size_t(kind)] = true;
+    }
+    return true;
+}
+
+int sync(const cli::Arguments &args)
+{
+    cli::prepareHeadless();
+    bool ok = false;
+    const int operation = args.options.value(QStringLiteral("operation")).toInt(&ok);
+    if (!ok || operation < 1 || operation > SyncOperations::Count) {
+        std::fprintf(stderr, "sync: --operation takes a number from 1 to %d\n", SyncOperations::Count);
+        return 2;
+    }
+    std::array<bool, 8> kinds{true, true, true, true, true, true, true, true};
+    if (args.options.contains(QStringLiteral("kinds")) &&
+        !parseKinds(args.options.value(QStringLiteral("kinds")), &kinds)) {
+        std::fprintf(stderr, "sync: --kinds takes item kinds from 0 to 7 separated by commas\n");
+        return 2;
+    }
+
+    TArc arc;
+    if (args.options.contains(QStringLiteral("database")))
+        prefs().RequestedDatabase = args.options.value(QStringLiteral("database"));
+    arc.OpenCatalogue(false, false);
+    if (!arc.Connected() || !arc.TLibri.Active())
+        return 1;
+
+    StdoutLog log;
+    SyncEngine engine(arc, prefs());
+    engine.Context.LogTarget = &log;
+    engine.Operation = operation;
+    engine.Kinds = kinds;
+    engine.SingleText = args.options.value(QStringLiteral("single"));
+    engine.Context.Debug = args.has(QStringLiteral("debug"));
+    // The same mode flags as the window would start with for this operation.
+    engine.ApplyOperation();
+    const bool finished = engine.Run();
+    arc.CloseConnection();
+    return finished ? 0 : 1;
+}
+
+const bool registered = [] {
+    cli::addFlag(QStringLiteral("debug"));
+    return cli::addCommand(
+        QStringLiteral("sync"),
+        QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] [--debug]"), sync);
+}();
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "ImagePublisher.h"
+
+#include "Config.h"
+#include "FtpEntry.h"
+#include "ShopContract.h"
+#include "SyncContext.h"
+#include "UArc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+ImagePublisher::ImagePublisher(SyncContext &context) : m_ctx(context) {}
+
+QString ImagePublisher::LocalPath(const QString &path, const QString &coversPath)
+{
+    QString local = path;
+    if (QDir::isRelativePath(local))
+        local = coversPath + local;
+    if (QFileInfo(local).suffix().isEmpty())
+        local += QStringLiteral(".jpg");
+    return local;
+}
+
+QStringList ImagePublisher::Slots(const QList<ImageRow> &rows, const QString &coversPath, bool onlyFirst)
+{
+    QStringList bySlot(rows.size() + 1);
+    int next = 1;
+    for (const ImageRow &r : rows) {
+        const QString local = LocalPath(r.path, coversPath);
+        if (!QFileInfo::exists(local))
+            continue;
+        if (r.kind == 0)
+            bySlot[0] = local;
+        else if ((r.kind == 1 || r.kind == 2) && !onlyFirst)
+            bySlot[next++] = local;
+    }
+    while (bySlot.size() > 1 && bySlot.last().isEmpty())
+        bySlot.removeLast();
+    return bySlot;
+}
+
+qint64 ImagePublisher::ListedSize(const QList<FtpEntry> &listing, const QString &fileName)
+{
+    // Servers list bare names whatever folder was asked for: match the name.
+    for (const FtpEntry &e : listing)
+        if (!e.isDirectory && e.name == fileName)
+            return e.size < 0 ? 0 : e.size;
+    return -1;
+}
+
+bool ImagePublisher::ensureConnected()
+{
+    FtpClient &ftp = m_ctx.Session.Ftp();
+    if (!ftp.isConnected()) {
+        try {
+            ftp.connectToHost(30000);
+        } catch (const std::exception &) {
+            // Reported per file by the caller.
+        }
+    }
+    return ftp.isConnected();
+}
+
+bool ImagePublisher::PublishImages(int itemId, qint64 nid)
+{
+    if (m_ctx.Flags.OnlyData)
+        return false;
+    bool result = false;
+    try {
+        SqlTable &images = m_ctx.Arc.TImmagini;
+        const QString filter = QStringLiteral("Libro = %1").arg(itemId);
+        if (images.Active() && images.Filter() == filter)
+            images.Refresh();
+        images.SetFilter(filter);
+        if (!images.Active())
+            images.Open();
+        QList<std::pair<int, ImageRow>> byId;
+        for (images.First(); !images.Eof(); images.Next())
+            byId.append({images.FieldByName(QStringLiteral("ID")).AsInteger(),
+                         ImageRow{images.FieldByName(QStringLiteral("PATH")).AsString(),
+                                  images.FieldByName(QStringLiteral("TIPO")).AsInteger()}});
+        std::stable_sort(byId.begin(), byId.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<ImageRow> rows;
+        for (const auto &r : byId)
+            rows.append(r.second);
+        const QStringList bySlot = Slots(rows, m_ctx.Prefs.CopertinePath, m_ctx.Prefs.OnlyFirst);
+
+        FtpClient &ftp = m_ctx.Session.Ftp();
+        for (int slot = 0; slot < bySlot.size(); ++slot) {
+            const QString local = bySlot.at(slot);
+            if (local.isEmpty())
+                continue;
+            const QString fileName = ShopContract::ImageFileName(itemId, slot);
+            const QString remote = m_ctx.Prefs.FTPFilePath + fileName;
+            const qint64 serverSize = ListedSize(m_ctx.Session.Listing(), fileName);
+            const bool listed = serverSize >= 0;
+            bool present = listed;
+            const QFileInfo info(local);
+            const qint64 size = info.exists() ? info.size() : -1;
+
+            if (ensureConnected()) {
+                const bool tooLarge = size > UploadLimit && !m_ctx.Debug;
+                const bool same = serverSize > 0 && serverSize == size && !m_ctx.Flags.ForceCovers;
+                if (tooLarge || same) {
+                    if (size > ReportLimit && !m_ctx.Debug)
+                        m_ctx.Log(QStringLiteral("Errore: libro %1 = %2 bytes").arg(itemId).arg(size));
+                } else {
+                    if (m_ctx.Debug)
+                        m_ctx.Log(QStringLiteral("FTP.Put: %1 %2 %3").arg(size).arg(local, remote));
+                    try {
+                        ftp.put(local, remote);
+                        present = true;
+                    } catch (const std::exception &e) {
+                        m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
+                        if (ftp.isConnected())
+                            ftp.disconnect();
+                        present = false;
+                    }
+                }
+            } else {
+                m_ctx.Log(QStringLiteral("%1 - errore FTP").arg(itemId));
+            }
+
+            if (present) {
+                registerFile(nid, slot, fileName, local, size);
+                result = true;
+            }
+        }
+    } catch (const std::exception &) {
+        // The item goes on without (the rest of) its images.
+    }
+    return result;
+}
+
+void ImagePublisher::registerFile(qint64 nid, int slot, const QString &fileName, const QString &localPath, qint64 size)
+{
+    const QString uri = ShopContract::ImageUri(fileName);
+    const qint64 now = ShopContract::TimeValueNow();
+
+    ShopTableMirror &files = m_ctx.Session.Table(QStringLiteral("file_managed"));
+    int row = files.locate({{QStringLiteral("uri"), uri}});
+    qint64 fid = 0;
+    if (row >= 0)
+        fid = files.value(row, QStringLiteral("fid")).toLongLong();
+    else
+        fid = m_ctx.Session.Ids().takeFid();
+    const QVariantMap fileValues = {
+        {QStringLiteral("fid"), fid},
+        {QStringLiteral("uid"), ShopContract::OwnerUid},
+        {QStringLiteral("filename"), fileName},
+        {QStringLiteral("uri"), uri},
+        {QStringLiteral("filemime"), ShopContract::ImageMime},
+        {QStringLiteral("status"), 1},
+        {QStringLiteral("filesize"), size},
+        {QStringLiteral("timestamp"), now},
+    };
+    if (row >= 0)
+        files.updateRow(row, fileValues);
+    else
+        files.insertRow(fileValues);
+
+    ShopTableMirror &images = m_ctx.Session.Table(QStringLiteral("field_data_uc_product_image"));
+    QVariantMap imageValues = ShopContract::FieldRowValues(nid, slot);
+    imageValues.insert(QStringLiteral("uc_product_image_fid"), fid);
+    imageValues.insert(QStringLiteral("uc_product_image_alt"), QString());
+    imageValues.insert(QStringLiteral("uc_product_image_title"), QString());
+    QImageReader reader(localPath);
+    const QSize pixels = reader.size();
+    const bool readable = pixels.isValid() && !pixels.isEmpty();
+    imageValues.insert(QStringLiteral("uc_product_image_width"), readable ? pixels.width() : FallbackWidth);
+    imageValues.insert(QStringLiteral("uc_product_image_height"), readable ? pixels.height() : FallbackHeight);
+    row = images.locate({{QStringLiteral("entity_id"), nid}, {QStringLiteral("delta"), slot}});
+    if (row >= 0)
+        images.updateRow(row, imageValues);
+    else
+        images.insertRow(imageValues);
+
+    ShopTableMirror &usage = m_ctx.Session.Table(QStringLiteral("file_usage"));
+    const QVariantMap usageValues = {
+        {QStringLiteral("fid"), fid},
+        {QStringLiteral("module"), ShopContract::FileUsageModule},
+        {QStringLiteral("type"), ShopContract::FileUsageType},
+        {QStringLiteral("id"), nid},
+        {QStringLiteral("count"), 1},
+    };
+    row = usage.locate({{QStringLiteral("fid"), fid}});
+    if (row >= 0)
+        usage.updateRow(row, usageValues);
+    else
+        usage.insertRow(usageValues);
+}
+
+void ImagePublisher::DeleteProductImage(int itemId)
+{
+    try {
+        const QString fileName = ShopContract::ImageFileName(itemId, 0);
+        FtpClient &ftp = m_ctx.Session.Ftp();
+        if (ensureConnected()) {
+            try {
+                ftp.remove(m_ctx.Prefs.FTPFilePath + fileName);
+            } catch (const std::exception &) {
+                // A file already gone is no failure.
+            }
+        }
+        ShopTableMirror &files = m_ctx.Session.Table(QStringLiteral("file_managed"));
+        const int row = files.locate({{QStringLiteral("filename"), fileName}});
+        if (row >= 0) {
+            const qint64 fid = files.value(row, QStringLiteral("fid")).toLongLong();
+            ShopTableMirror &usage = m_ctx.Session.Table(QStringLiteral("file_usage"));
+            const int u = usage.locate({{QStringLiteral("fid"), fid}});
+            if (u >= 0)
+                usage.deleteRow(u);
+            files.deleteRow(row);
+        }
+    } catch (const std::exception &e) {
+        m_ctx.Log(QStringLiteral("(image: %1) - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Cover images of one item: uploaded by FTP when the server lacks them and
+// registered in the shop as managed files, product images and file usages.
+#include <QList>
+#include <QString>
+
+class SyncContext;
+struct FtpEntry;
+
+class ImagePublisher
+{
+public:
+    static constexpr qint64 UploadLimit = 204800;  // larger files only in debug mode
+    static constexpr qint64 ReportLimit = 2048000; // larger skipped files are reported
+    static constexpr int FallbackWidth = 190;
+    static constexpr int FallbackHeight = 220;
+
+    explicit ImagePublisher(SyncContext &context);
+
+    // True when at least one image of the item is on the server afterwards.
+    bool PublishImages(int itemId, qint64 nid);
+    void DeleteProductImage(int itemId);
+
+    // The local files of the item's images by slot (empty where none): the
+    // front cover in slot 0, further covers and interiors from slot 1 unless
+    // ONLYFIRST. ROWS are (PATH, TIPO) in ID order.
+    struct ImageRow
+    {
+        QString path;
+        int kind = 0;
+    };
+    static QStringList Slots(const QList<ImageRow> &rows, const QString &coversPath, bool onlyFirst);
+    // PATH made local: the covers folder in front of a relative path, ".jpg"
+    // added when there is no extension.
+    static QString LocalPath(const QString &path, const QString &coversPath);
+    // The listed size of FILENAME, or -1 when the listing lacks it.
+    static qint64 ListedSize(const QList<FtpEntry> &listing, const QString &fileName);
+
+private:
+    bool ensureConnected();
+    void registerFile(qint64 nid, int slot, const QString &fileName, const QString &localPath, qint64 size);
+
+    SyncContext &m_ctx;
+};

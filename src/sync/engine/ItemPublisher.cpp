@@ -1,0 +1,484 @@
+#include "ItemPublisher.h"
+
+#include "Config.h"
+#include "ImagePublisher.h"
+#include "ShopContract.h"
+#include "ShopError.h"
+#include "SyncContext.h"
+#include "UArc.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kNid = QStringLiteral("nid");
+const QString kEntity = QStringLiteral("entity_id");
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ItemPublisher::ItemPublisher(SyncContext &context, ImagePublisher &images) : m_ctx(context), m_images(images) {}
+
+const QStringList &ItemPublisher::StateNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Tutti"),    QStringLiteral("Archivio"),   QStringLiteral("Prenotato"),
+        QStringLiteral("Venduto"),  QStringLiteral("Collezione"), QStringLiteral("Ricerca"),
+        QStringLiteral("Nascosto"), QStringLiteral("Prestato"),   QStringLiteral("Da vendere + Prenotato"),
+    };
+    return names;
+}
+
+QString ItemPublisher::StateName(int state)
+{
+    const int index = state + 1;
+    if (index < 0 || index >= StateNames().size())
+        throw std::runtime_error(QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
+    return StateNames().at(index);
+}
+
+QString ItemPublisher::AuthorText(const QString &name, int role, const QStringList &shortNames)
+{
+    if (role < 0 || role >= shortNames.size())
+        throw std::runtime_error(QStringLiteral("List index out of bounds (%1)").arg(role).toStdString());
+    return name + QStringLiteral(" (") + shortNames.at(role) + QLatin1Char(')');
+}
+
+bool ItemPublisher::Differs(const QVariant &stored, const QVariant &wanted)
+{
+    const bool storedNull = !stored.isValid() || stored.isNull();
+    if (isNumber(wanted)) {
+        const double s = storedNull ? 0.0 : stored.toDouble();
+        return s != wanted.toDouble();
+    }
+    const QString s = storedNull ? QString() : stored.toString();
+    return s != wanted.toString();
+}
+
+QString ItemPublisher::AuthorDeleteStatement(const QString &prefix, qint64 nid)
+{
+    return QStringLiteral("DELETE FROM ") + prefix + QStringLiteral("field_data_field_libri_autore WHERE ") + prefix +
+           QStringLiteral("field_data_field_libri_autore.entity_id = ") + QString::number(nid);
+}
+
+ShopTableMirror &ItemPublisher::table(const QString &base) const
+{
+    return m_ctx.Session.Table(base);
+}
+
+void ItemPublisher::missing(int itemId, const QString &what, qint64 nid)
+{
+    m_ctx.Log(QStringLiteral("%1 - %2 not found (%3).").arg(itemId).arg(what).arg(nid));
+    throw SyncAbort();
+}
+
+int ItemPublisher::findProduct(int itemId, qint64 *nid)
+{
+    ShopTableMirror &products = table(QStringLiteral("uc_products"));
+    const int row = products.locate({{QStringLiteral("model"), ShopContract::ProductModel(itemId)}});
+    if (row < 0) {
+        m_ctx.Log(QStringLiteral("%1 - Product not found.").arg(itemId));
+        throw SyncAbort();
+    }
+    *nid = products.value(row, kNid).toLongLong();
+    findNode(itemId, *nid);
+    return row;
+}
+
+int ItemPublisher::findNode(int itemId, qint64 nid)
+{
+    const int node = table(QStringLiteral("node")).locate({{kNid, nid}});
+    if (node < 0) {
+        m_ctx.Log(QStringLiteral("%1 - Node not found (%2).").arg(itemId).arg(nid));
+        throw SyncAbort();
+    }
+    return node;
+}
+
+// A text cut to the length the shop's column holds, so that a long name is
+// published shortened instead of failing the item, and compares equal next time.
+QString ItemPublisher::text(const QString &base, const QString &column, const QString &value) const
+{
+    const ShopTableDefinition &def = table(base).definition();
+    const int c = def.columnIndex(column);
+    if (c < 0)
+        return value;
+    static const QRegularExpression length(QStringLiteral("^(?:var)?char\\((\\d+)\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = length.match(def.columns.at(c).type);
+    if (!m.hasMatch())
+        return value;
+    return value.left(m.captured(1).toInt());
+}
+
+QString ItemPublisher::lookupName(DataSet &names, const QString &keyField) const
+{
+    const Field &key = m_ctx.Arc.TLibri.FieldByName(keyField);
+    if (key.IsNull())
+        return {};
+    if (!names.Active())
+        names.Open();
+    const QVariant name = names.Lookup(QStringLiteral("ID"), key.AsInteger(), QStringLiteral("NOME"));
+    return name.isNull() ? QString() : name.toString();
+}
+
+void ItemPublisher::putField(int mode, int itemId, qint64 nid, const QString &base, const QString &valueColumn,
+                             bool hasFormat, const QVariant &value, const QString &missingName, bool insertWhenMissing)
+{
+    ShopTableMirror &t = table(base);
+    int row = -1;
+    if (mode == Update) {
+        row = t.locate({{kEntity, nid}});
+        if (row < 0 && !insertWhenMissing)
+            missing(itemId, missingName, nid);
+    }
+    if (row < 0) {
+        QVariantMap values = ShopContract::FieldRowValues(nid);
+        if (hasFormat)
+            values.insert(valueColumn.left(valueColumn.size() - 6) + QStringLiteral("_format"), QVariant());
+        values.insert(valueColumn, value);
+        t.insertRow(values);
+        return;
+    }
+    if (Differs(t.value(row, valueColumn), value))
+        t.updateRow(row, {{valueColumn, value}});
+}
+
+void ItemPublisher::writeAuthors(int itemId, qint64 nid)
+{
+    ShopConnection &sql = m_ctx.Session.Sql();
+    // Queued in the item's transaction with its other rows: a failed item
+    // keeps the authors it had in the shop.
+    sql.execute(AuthorDeleteStatement(m_ctx.Session.Tables().prefix(), nid));
+
+    const QString base = QStringLiteral("field_data_field_libri_autore");
+    SqlQuery &q = m_ctx.Arc.QAutoriLibri;
+    q.Close();
+    q.ParamByName(QStringLiteral("Libro")).SetValue(itemId);
+    q.Open();
+    int delta = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString value =
+            AuthorText(q.FieldByName(QStringLiteral("NOME")).AsString(),
+                       q.FieldByName(QStringLiteral("TIPO")).AsInteger(), m_ctx.Arc.AuthorRoleShortNames);
+        QVariantMap values = ShopContract::FieldRowValues(nid, delta++);
+        values.insert(QStringLiteral("field_libri_autore_value"),
+                      text(base, QStringLiteral("field_libri_autore_value"), value));
+        values.insert(QStringLiteral("field_libri_autore_format"), QVariant());
+        sql.execute(table(base).insertStatement(values));
+    }
+}
+
+double ItemPublisher::itemDiscount()
+{
+    double discount = 0;
+    try {
+        SqlQuery &q = m_ctx.Arc.QSconti;
+        if (!q.Filter().isEmpty())
+            q.SetFilter(QString());
+        if (!q.Active())
+            q.Open();
+        const Field &editore = m_ctx.Arc.TLibri.FieldByName(QStringLiteral("EDITORE"));
+        const Field &collana = m_ctx.Arc.TLibri.FieldByName(QStringLiteral("COLLANA"));
+        if (q.Locate(QStringLiteral("EDITORE;COLLANA"), QVariantList{editore.Value(), collana.Value()}))
+            discount = q.FieldByName(QStringLiteral("SCONTO")).AsFloat();
+    } catch (const std::exception &) {
+        // No discount to be found keeps 0.
+    }
+    return discount;
+}
+
+void ItemPublisher::setItemModified(int value)
+{
+    SqlTable &items = m_ctx.Arc.TLibri;
+    Field &flag = items.FieldByName(QStringLiteral("MODIFICATO"));
+    if (!flag.IsNull() && flag.AsInteger() == value)
+        return;
+    items.Edit();
+    flag.SetAsInteger(value);
+    items.Post();
+}
+
+void ItemPublisher::PublishItem(int itemId, int mode)
+{
+    try {
+        publish(itemId, mode);
+    } catch (const std::exception &e) {
+        m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
+        ShopConnection &sql = m_ctx.Session.Sql();
+        if (sql.inTransaction())
+            sql.rollback();
+        m_ctx.Session.RevertChanges();
+        try {
+            SqlTable &items = m_ctx.Arc.TLibri;
+            if (items.State() == DataSetState::Edit || items.State() == DataSetState::Insert)
+                items.Cancel();
+            setItemModified(1);
+        } catch (const std::exception &e2) {
+            m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e2)));
+        }
+        if (m_ctx.Session.Ftp().isConnected())
+            m_ctx.Session.Ftp().disconnect();
+    }
+}
+
+void ItemPublisher::publish(int itemId, int mode)
+{
+    ShopConnection &sql = m_ctx.Session.Sql();
+    if (!sql.inTransaction())
+        sql.begin();
+
+    SqlTable &item = m_ctx.Arc.TLibri;
+    auto field = [&item](const char *name) -> Field & { return item.FieldByName(QString::fromLatin1(name)); };
+    const QString model = ShopContract::ProductModel(itemId);
+    qint64 nid = 0;
+
+    if (m_ctx.Flags.OnlyCovers) {
+        if (mode != Update)
+            throw SyncAbort();
+        findProduct(itemId, &nid);
+    } else {
+        const QString title = text(QStringLiteral("node"), QStringLiteral("title"), field("TITOLO").AsString());
+        const double price = field("PREZZO").AsFloat();
+        const int term = ShopContract::KindTerm(field("TIPO").AsInteger());
+
+        // Node
+        ShopTableMirror &node = table(QStringLiteral("node"));
+        int productRow = -1;
+        if (mode == Insert) {
+            nid = m_ctx.Session.Ids().takeNid();
+            const qint64 now = ShopContract::TimeValueNow();
+            node.insertRow({{kNid, nid},
+                            {QStringLiteral("vid"), nid},
+                            {QStringLiteral("type"), ShopContract::NodeType},
+                            {QStringLiteral("language"), ShopContract::NodeLanguage},
+                            {QStringLiteral("uid"), ShopContract::NodeUid},
+                            {QStringLiteral("status"), 1},
+                            {QStringLiteral("created"), now},
+                            {QStringLiteral("comment"), 1},
+                            {QStringLiteral("promote"), 1},
+                            {QStringLiteral("sticky"), 0},
+                            {QStringLiteral("tnid"), 0},
+                            {QStringLiteral("translate"), 0},
+                            {QStringLiteral("title"), title},
+                            {QStringLiteral("changed"), ShopContract::TimeValueNow()}});
+        } else {
+            productRow = findProduct(itemId, &nid);
+            const int row = findNode(itemId, nid);
+            if (Differs(node.value(row, QStringLiteral("title")), title))
+                node.updateRow(
+                    row, {{QStringLiteral("title"), title}, {QStringLiteral("changed"), ShopContract::TimeValueNow()}});
+        }
+
+        // Comment statistics
+        if (mode == Insert)
+            table(QStringLiteral("node_comment_statistics"))
+                .insertRow({{kNid, nid},
+                            {QStringLiteral("cid"), 0},
+                            {QStringLiteral("last_comment_timestamp"), ShopContract::TimeValueNow()},
+                            {QStringLiteral("last_comment_name"), QVariant()},
+                            {QStringLiteral("last_comment_uid"), ShopContract::OwnerUid},
+                            {QStringLiteral("comment_count"), 0}});
+
+        // Revision
+        ShopTableMirror &revision = table(QStringLiteral("node_revision"));
+        if (mode == Insert) {
+            revision.insertRow({{kNid, nid},
+                                {QStringLiteral("vid"), nid},
+                                {QStringLiteral("uid"), ShopContract::OwnerUid},
+                                {QStringLiteral("log"), QStringLiteral(" ")},
+                                {QStringLiteral("status"), 1},
+                                {QStringLiteral("comment"), 1},
+                                {QStringLiteral("promote"), 0},
+                                {QStringLiteral("sticky"), 0},
+                                {QStringLiteral("title"), title},
+                                {QStringLiteral("timestamp"), ShopContract::TimeValueNow()}});
+        } else {
+            const int row = revision.locate({{kNid, nid}});
+            if (row < 0)
+                missing(itemId, QStringLiteral("node_revision"), nid);
+            if (Differs(revision.value(row, QStringLiteral("title")), title))
+                revision.updateRow(row, {{QStringLiteral("title"), title},
+                                         {QStringLiteral("timestamp"), ShopContract::TimeValueNow()}});
+        }
+
+        // Product
+        ShopTableMirror &products = table(QStringLiteral("uc_products"));
+        if (mode == Insert) {
+            products.insertRow({{QStringLiteral("vid"), nid},
+                                {kNid, nid},
+                                {QStringLiteral("model"), model},
+                                {QStringLiteral("list_price"), 0},
+                                {QStringLiteral("cost"), 0},
+                                {QStringLiteral("weight"), 0},
+                                {QStringLiteral("weight_units"), ShopContract::WeightUnits},
+                                {QStringLiteral("length"), 0},
+                                {QStringLiteral("width"), 0},
+                                {QStringLiteral("height"), 0},
+                                {QStringLiteral("length_units"), ShopContract::LengthUnits},
+                                {QStringLiteral("pkg_qty"), 1},
+                                {QStringLiteral("default_qty"), 1},
+                                {QStringLiteral("ordering"), 0},
+                                {QStringLiteral("shippable"), 1},
+                                {QStringLiteral("sell_price"), price}});
+        } else if (Differs(products.value(productRow, QStringLiteral("sell_price")), price)) {
+            products.updateRow(productRow, {{QStringLiteral("sell_price"), price}});
+        }
+
+        // Stock
+        if (mode == Insert)
+            table(QStringLiteral("uc_product_stock"))
+                .insertRow({{QStringLiteral("sku"), model},
+                            {kNid, nid},
+                            {QStringLiteral("active"), 1},
+                            {QStringLiteral("stock"), 1},
+                            {QStringLiteral("threshold"), 1}});
+
+        // Terms of the item's kind
+        putField(mode, itemId, nid, QStringLiteral("field_data_taxonomy_catalog"),
+                 QStringLiteral("taxonomy_catalog_tid"), false, term, QStringLiteral("Ttaxonomy_catalog"));
+        ShopTableMirror &index = table(QStringLiteral("taxonomy_index"));
+        if (mode == Insert) {
+            index.insertRow({{kNid, nid},
+                             {QStringLiteral("tid"), term},
+                             {QStringLiteral("sticky"), 0},
+                             {QStringLiteral("created"), ShopContract::TimeValueNow()}});
+        } else {
+            const int row = index.locate({{kNid, nid}});
+            if (row < 0)
+                missing(itemId, QStringLiteral("Ttaxonomy_index"), nid);
+            if (Differs(index.value(row, QStringLiteral("tid")), term))
+                index.updateRow(row, {{QStringLiteral("tid"), term}});
+        }
+
+        writeAuthors(itemId, nid);
+
+        struct TextField
+        {
+            const char *field; // field_libri_<field>
+            QString value;
+        };
+        const TextField texts[] = {
+            {"categoria", lookupName(m_ctx.Arc.TCategorieAux, QStringLiteral("CATEGORIA"))},
+            {"condizioni", field("CONDIZIONI").AsString()},
+            {"data", field("EDIZIONE").AsString()},
+            {"editore", lookupName(m_ctx.Arc.TEditoriAux, QStringLiteral("EDITORE"))},
+        };
+        auto putText = [&](const char *name, const QString &value) {
+            const QString f = QStringLiteral("field_libri_") + QString::fromLatin1(name);
+            const QString base = QStringLiteral("field_data_") + f;
+            const QString column = f + QStringLiteral("_value");
+            putField(mode, itemId, nid, base, column, true, text(base, column, value),
+                     QStringLiteral("libri_") + QString::fromLatin1(name));
+        };
+        for (const TextField &t : texts)
+            putText(t.field, t.value);
+        putField(mode, itemId, nid, QStringLiteral("field_data_field_libri_lem"),
+                 QStringLiteral("field_libri_lem_value"), false, field("LEM").AsFloat(), QStringLiteral("libri_lem"));
+        putText("novita", field("NOVITA").AsString());
+        putText("isbn", field("ISBN").AsString());
+        putText("collana", lookupName(m_ctx.Arc.TCollaneAux, QStringLiteral("COLLANA")));
+        putText("numcoll", field("NUMCOLL").AsString());
+
+        // State: a missing row is written, not a failure.
+        const QString stateBase = QStringLiteral("field_data_field_libri_flags");
+        const QString stateColumn = QStringLiteral("field_libri_flags_value");
+        putField(mode, itemId, nid, stateBase, stateColumn, true,
+                 text(stateBase, stateColumn, StateName(field("STATO").AsInteger())), QStringLiteral("libri_flags"),
+                 true);
+
+        // Discount: a new row starts at 0; an existing one takes the pair's discount.
+        ShopTableMirror &discounts = table(QStringLiteral("field_data_field_sconto"));
+        const int discountRow = mode == Update ? discounts.locate({{kEntity, nid}}) : -1;
+        const double discount = discountRow >= 0 ? itemDiscount() : 0.0;
+        putField(mode, itemId, nid, QStringLiteral("field_data_field_sconto"), QStringLiteral("field_sconto_value"),
+                 false, discount, QStringLiteral("libri_sconto"), true);
+    }
+
+    m_images.PublishImages(itemId, nid);
+
+    const Field &flag = field("MODIFICATO");
+    const int current = flag.IsNull() ? 0 : flag.AsInteger();
+    const int newFlag = m_ctx.Flags.OnlyCovers ? current : 0;
+    if (newFlag == 0 && m_ctx.Debug)
+        m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(mode == Insert ? QStringLiteral("inserito")
+                                                                           : QStringLiteral("aggiornato")));
+    if (flag.IsNull() || current != newFlag)
+        setItemModified(newFlag);
+
+    if (sql.inTransaction()) {
+        try {
+            sql.commit();
+        } catch (...) {
+            m_ctx.Session.RevertChanges();
+            throw;
+        }
+        m_ctx.Session.AcceptChanges();
+    }
+}
+
+void ItemPublisher::DeleteProduct(int itemId)
+{
+    ShopConnection &sql = m_ctx.Session.Sql();
+    try {
+        qint64 nid = 0;
+        const int productRow = findProduct(itemId, &nid);
+        DeleteProductRows(nid);
+        m_images.DeleteProductImage(itemId);
+        ShopTableMirror &node = table(QStringLiteral("node"));
+        const int nodeRow = node.locate({{kNid, nid}});
+        if (nodeRow >= 0)
+            node.deleteRow(nodeRow);
+        table(QStringLiteral("uc_products")).deleteRow(productRow);
+        if (sql.inTransaction()) {
+            sql.commit();
+            m_ctx.Session.AcceptChanges();
+        }
+    } catch (const std::exception &e) {
+        m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
+        if (sql.inTransaction()) {
+            sql.rollback();
+            m_ctx.Session.RevertChanges();
+        }
+    }
+}
+
+void ItemPublisher::DeleteProductRows(qint64 nid)
+{
+    auto deleteFirst = [this, nid](const char *base, const QString &column) {
+        ShopTableMirror &t = table(QString::fromLatin1(base));
+        const int row = t.locate({{column, nid}});
+        if (row >= 0)
+            t.deleteRow(row);
+    };
+    try {
+        deleteFirst("node_comment_statistics", kNid);
+        deleteFirst("node_revision", kNid);
+        m_ctx.Session.Sql().execute(AuthorDeleteStatement(m_ctx.Session.Tables().prefix(), nid));
+        deleteFirst("field_data_taxonomy_catalog", kEntity);
+        deleteFirst("uc_product_stock", kNid);
+        deleteFirst("taxonomy_index", kNid);
+        for (const char *base :
+             {"field_data_field_libri_categoria", "field_data_field_libri_condizioni", "field_data_field_libri_data",
+              "field_data_field_libri_editore", "field_data_field_libri_lem", "field_data_field_libri_novita",
+              "field_data_field_libri_isbn", "field_data_field_libri_collana", "field_data_field_libri_numcoll",
+              "field_data_field_libri_flags", "field_data_field_sconto", "field_data_uc_product_image"})
+            deleteFirst(base, kEntity);
+    } catch (const std::exception &e) {
+        m_ctx.Log(QStringLiteral("(nid: %1) - %2").arg(nid).arg(SyncContext::ErrorText(e)));
+    }
+}

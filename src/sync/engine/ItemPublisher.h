@@ -1,0 +1,55 @@
+#pragma once
+// Publishing one catalogue item as one shop product (node, revision, product,
+// stock, terms, authors, single-value fields, state, discount, images) in one
+// shop transaction, and deleting a product with its rows.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class ImagePublisher;
+class ShopTableMirror;
+class SyncContext;
+
+class ItemPublisher
+{
+public:
+    enum Mode { Update = 1, Insert = 2 };
+
+    ItemPublisher(SyncContext &context, ImagePublisher &images);
+
+    // The data module's TLibri stands on the item. Never throws: a failure is
+    // logged, rolled back and leaves the item marked as changed.
+    void PublishItem(int itemId, int mode);
+    void DeleteProduct(int itemId);
+    void DeleteProductRows(qint64 nid);
+
+    // "Tutti" first, then the states by code, then "Da vendere + Prenotato".
+    static const QStringList &StateNames();
+    // The name of a state code; throws for a code the list cannot name.
+    static QString StateName(int state);
+    // NAME " (" abbreviation ")"; throws for a role beyond the list.
+    static QString AuthorText(const QString &name, int role, const QStringList &shortNames);
+    // Whether a stored value differs from the one to write: text exactly,
+    // numbers by value, NULL read as empty text or 0.
+    static bool Differs(const QVariant &stored, const QVariant &wanted);
+    // "DELETE FROM <p>field_data_field_libri_autore WHERE <p>field_data_field_libri_autore.entity_id = NID"
+    static QString AuthorDeleteStatement(const QString &prefix, qint64 nid);
+
+private:
+    void publish(int itemId, int mode);
+    // The product row of the item and its node id; logs and aborts when missing.
+    int findProduct(int itemId, qint64 *nid);
+    int findNode(int itemId, qint64 nid);
+    [[noreturn]] void missing(int itemId, const QString &what, qint64 nid);
+    void putField(int mode, int itemId, qint64 nid, const QString &base, const QString &valueColumn, bool hasFormat,
+                  const QVariant &value, const QString &missingName, bool insertWhenMissing = false);
+    void writeAuthors(int itemId, qint64 nid);
+    double itemDiscount();
+    QString text(const QString &base, const QString &column, const QString &value) const;
+    QString lookupName(class DataSet &names, const QString &keyField) const;
+    void setItemModified(int value);
+    ShopTableMirror &table(const QString &base) const;
+
+    SyncContext &m_ctx;
+    ImagePublisher &m_images;
+};

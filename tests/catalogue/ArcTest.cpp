@@ -38,9 +38,11 @@ TEST_F(ArcOpenTest, OpensTheDefaultFileAndEveryDataSet)
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
     EXPECT_EQ(prefs().CurrentDatabase, QString());
     EXPECT_EQ(prefs().DatabaseBaseName, QStringLiteral("libri"));
-    for (DataSet *ds : a.CatalogueDataSets())
-        if (ds != &a.TModificati)
+    for (DataSet *ds : a.CatalogueDataSets()) {
+        if (ds != &a.TModificati) {
             EXPECT_TRUE(ds->Active()) << ds->Name().toStdString();
+        }
+    }
     EXPECT_FALSE(a.TModificati.Active());
     EXPECT_EQ(a.AuthorRoleNames.value(0), QStringLiteral("Autore"));
 }
@@ -91,6 +93,22 @@ TEST_F(ArcOpenTest, ReopenBrowseBuildsItsWhereClause)
         a.ReopenBrowse();
         EXPECT_EQ(a.Varnok.RecordCount(), c.rows) << c.status.toStdString() << " / " << c.keyword.toStdString();
     }
+}
+
+TEST_F(ArcOpenTest, ClosingAndOpeningAgainPreparesAfresh)
+{
+    TArc &a = open();
+    addItems(2);
+    a.CloseConnection();
+    EXPECT_FALSE(a.Connected());
+    a.OpenCatalogue(true, false);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
+    EXPECT_EQ(a.Varnok.RecordCount(), 2);
+    a.Varnok.Last();
+    a.TLibri.Edit();
+    a.TLibri.FieldByName("TITOLO").SetAsString("Dopo");
+    a.TLibri.Post();
+    EXPECT_EQ(scalar("SELECT TITOLO FROM LIBRI WHERE ID = 2").toString(), QStringLiteral("Dopo"));
 }
 
 TEST_F(ArcOpenTest, FailingDataSetStopsTheOpeningWithOpenDB)

@@ -1,5 +1,7 @@
 #include "SqlDataSet.h"
 
+#include "FbConnection.h"
+
 #include "FbError.h"
 #include "FbStatement.h"
 #include "FbTransaction.h"
@@ -81,6 +83,13 @@ void SqlDataSet::SetFilter(const QString &filter)
 void SqlDataSet::ensureStatement()
 {
     const QString sql = FinalSQL();
+    const quint64 attachment = transaction().connection().attachmentId();
+    if (attachment != m_stmtAttachment) {
+        // The database was closed or another one opened: every prepared statement is gone.
+        m_stmt.reset();
+        m_writes.clear();
+        m_stmtAttachment = attachment;
+    }
     if (!m_stmt || m_stmtSql != sql) {
         m_stmt.reset();
         m_stmt = std::make_unique<fb::Statement>(transaction(), sql);
@@ -95,7 +104,7 @@ void SqlDataSet::Prepare()
 
 bool SqlDataSet::Prepared() const
 {
-    return m_stmt && m_stmtSql == FinalSQL();
+    return m_stmt && m_stmtSql == FinalSQL() && m_tr && m_tr->connection().attachmentId() == m_stmtAttachment;
 }
 
 void SqlDataSet::openCursor()
@@ -234,6 +243,11 @@ std::vector<QVariant> SqlDataSet::rowValues(const QByteArray &row) const
 
 fb::Statement &SqlDataSet::writeStatement(const QString &sql)
 {
+    if (transaction().connection().attachmentId() != m_stmtAttachment) {
+        m_stmt.reset();
+        m_writes.clear();
+        m_stmtAttachment = transaction().connection().attachmentId();
+    }
     auto it = m_writes.find(sql);
     if (it == m_writes.end())
         it = m_writes.insert(sql, std::make_shared<fb::Statement>(transaction(), sql));

@@ -75,6 +75,7 @@ private:
     bool m_strictUpdate = true;
     std::unique_ptr<fb::Statement> m_stmt;
     QString m_stmtSql;
+    quint64 m_stmtAttachment = 0;
     unsigned m_openGeneration = 0;
     int m_listener = 0;
     QHash<QString, std::shared_ptr<fb::Statement>> m_writes;

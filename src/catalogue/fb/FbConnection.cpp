@@ -15,6 +15,8 @@ namespace fb {
 
 namespace {
 
+quint64 g_nextAttachment = 1;
+
 void ensureEnvironment()
 {
     if (Environment::root().isEmpty()) {
@@ -83,6 +85,7 @@ void Connection::attach(const QString &server, const QString &path, const Creden
     dpb->dispose();
     st.check();
     m_att = att;
+    m_attachmentId = g_nextAttachment++;
     m_server = server;
     m_path = path;
 }
@@ -99,6 +102,7 @@ void Connection::create(const QString &server, const QString &path, const Creden
     dpb->dispose();
     st.check();
     m_att = att;
+    m_attachmentId = g_nextAttachment++;
     m_server = server;
     m_path = path;
 }

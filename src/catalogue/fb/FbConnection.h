@@ -2,6 +2,7 @@
 // One attachment to a catalogue database: embedded for a local file, the
 // remote provider when a server is named.
 #include <QString>
+#include <QtGlobal>
 #include <vector>
 
 namespace Firebird {
@@ -35,6 +36,8 @@ public:
     // Ends open transactions (commit, or rollback when that fails) and detaches.
     void detach();
     bool isAttached() const { return m_att != nullptr; }
+    // Changes with every attach: statements prepared before it are invalid.
+    quint64 attachmentId() const { return m_attachmentId; }
     QString server() const { return m_server; }
     QString path() const { return m_path; }
 
@@ -49,6 +52,7 @@ private:
     void unregisterTransaction(Transaction *t);
     std::vector<Transaction *> m_transactions;
     Firebird::IAttachment *m_att = nullptr;
+    quint64 m_attachmentId = 0;
     QString m_server;
     QString m_path;
 };

@@ -9,9 +9,33 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+// The titles' header also reserves the filter row's band: the table view
+// sizes its viewport margins from the header's size hint, so the rows start
+// below the band without fighting the view over the margins.
+class TitleHeader : public QHeaderView
+{
+public:
+    explicit TitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    int band = 0;
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.rheight() += band;
+        return s;
+    }
+};
+
+} // namespace
 
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this))
 {
+    setHorizontalHeader(new TitleHeader(this));
     setModel(m_model);
     setItemDelegate(new PickListDelegate(m_model, this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,6 +57,13 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(t
     connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnLayout);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::onTitleClicked);
+    // Widths and order the user gives survive the data set re-opening.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
+        // Hiding a section first shrinks it to 0: that is not a width.
+        if (newSize > 0)
+            rememberLayout();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { rememberLayout(); });
 }
 
 DataSource *DBGrid::GetDataSource() const
@@ -70,6 +101,7 @@ void DBGrid::SetColumns(const std::vector<DBGridColumn> &columns)
     for (int p = 0; p < h->count(); ++p)
         h->moveSection(h->visualIndex(p), p);
     m_filterRow->clearTexts();
+    m_layout.clear();
     m_model->setColumns(columns);
 }
 
@@ -117,15 +149,22 @@ int DBGrid::ColumnWidth(int position) const
 void DBGrid::SetColumnWidth(int position, int width)
 {
     const int logical = logicalOf(position);
-    if (logical >= 0)
-        horizontalHeader()->resizeSection(logical, width);
+    if (logical < 0)
+        return;
+    horizontalHeader()->resizeSection(logical, width);
+    // A hidden section takes the width silently; keep it for when it shows.
+    rememberLayout();
+    if (size_t(position) < m_layout.size() && width > 0)
+        m_layout[size_t(position)].width = width;
 }
 
 void DBGrid::SetColumnVisible(int position, bool visible)
 {
     const int logical = logicalOf(position);
-    if (logical >= 0)
-        horizontalHeader()->setSectionHidden(logical, !visible);
+    if (logical < 0)
+        return;
+    horizontalHeader()->setSectionHidden(logical, !visible);
+    rememberLayout();
     m_filterRow->sync();
 }
 
@@ -136,10 +175,9 @@ void DBGrid::SetColumnTitle(int position, const QString &title)
         return;
     auto cols = m_model->columns();
     cols[size_t(logical)].Title = title;
-    const auto widths = Columns();
+    // The reset that follows puts widths, visibility and order back.
+    rememberLayout();
     m_model->setColumns(cols);
-    for (int p = 0; p < ColumnCount(); ++p)
-        SetColumnWidth(p, widths[size_t(p)].Width);
 }
 
 void DBGrid::SetColumnPickList(int position, const QStringList &items)
@@ -150,23 +188,75 @@ void DBGrid::SetColumnPickList(int position, const QStringList &items)
     m_model->setPickList(logical, items);
 }
 
+int DBGrid::layoutEntry(const QString &fieldName, int occurrence) const
+{
+    for (size_t i = 0; i < m_layout.size(); ++i)
+        if (m_layout[i].fieldName == fieldName && occurrence-- == 0)
+            return int(i);
+    return -1;
+}
+
+int DBGrid::occurrenceOf(int logical) const
+{
+    const auto &cols = m_model->columns();
+    int n = 0;
+    for (int i = 0; i < logical; ++i)
+        if (cols[size_t(i)].FieldName == cols[size_t(logical)].FieldName)
+            ++n;
+    return n;
+}
+
+void DBGrid::rememberLayout()
+{
+    QHeaderView *h = horizontalHeader();
+    const auto &cols = m_model->columns();
+    if (m_applyingLayout || cols.empty() || h->count() != int(cols.size()))
+        return;
+    std::vector<ColumnState> next;
+    for (int p = 0; p < h->count(); ++p) {
+        const int logical = h->logicalIndex(p);
+        ColumnState c{cols[size_t(logical)].FieldName, h->sectionSize(logical), !h->isSectionHidden(logical)};
+        if (!c.visible) {
+            // A hidden section reports no width: keep the one it had.
+            const int prev = layoutEntry(c.fieldName, occurrenceOf(logical));
+            c.width = prev >= 0 ? m_layout[size_t(prev)].width : cols[size_t(logical)].Width;
+        }
+        next.push_back(c);
+    }
+    m_layout = std::move(next);
+}
+
 void DBGrid::applyColumnLayout()
 {
     QHeaderView *h = horizontalHeader();
     const auto &cols = m_model->columns();
+    m_applyingLayout = true;
+    std::vector<int> entries(cols.size(), -1);
     for (size_t i = 0; i < cols.size(); ++i) {
         const int logical = int(i);
-        int w = cols[i].Width;
+        entries[i] = layoutEntry(cols[i].FieldName, occurrenceOf(logical));
+        const ColumnState *kept = entries[i] >= 0 ? &m_layout[size_t(entries[i])] : nullptr;
+        int w = kept ? kept->width : cols[i].Width;
         if (w < 0) {
             const Field *f = m_model->fieldOfColumn(logical);
             const int chars = f ? std::max(f->DisplayWidth(), int(f->DisplayLabel().size())) : 10;
             w = std::min(fontMetrics().averageCharWidth() * std::min(chars, 40) + 8, 400);
         }
         h->resizeSection(logical, w);
-        h->setSectionHidden(logical, !cols[i].Visible);
+        h->setSectionHidden(logical, !(kept ? kept->visible : cols[i].Visible));
     }
-    if (m_model->autoColumns() || h->count() != int(cols.size()))
-        m_filterRow->sync();
+    // Columns kept from before take their old order; new ones follow.
+    int position = 0;
+    for (size_t e = 0; e < m_layout.size(); ++e) {
+        const auto it = std::find(entries.begin(), entries.end(), int(e));
+        if (it == entries.end())
+            continue;
+        const int logical = int(it - entries.begin());
+        if (h->visualIndex(logical) != position)
+            h->moveSection(h->visualIndex(logical), position);
+        ++position;
+    }
+    m_applyingLayout = false;
     m_filterRow->sync();
     followCursor(m_model->currentRow());
 }
@@ -175,6 +265,7 @@ void DBGrid::SetShowFilterRow(bool on)
 {
     m_showFilterRow = on;
     m_filterRow->setVisible(on);
+    static_cast<TitleHeader *>(horizontalHeader())->band = on ? m_filterRow->height() : 0;
     m_filterRow->sync();
     updateGeometries();
 }
@@ -307,15 +398,20 @@ QVariantList DBGrid::visibleKeyValues(const QString &fieldName) const
 
 void DBGrid::updateGeometries()
 {
+    // The header's size hint already holds the filter band, so the viewport
+    // margins are right; only the header is cut back to the titles and the
+    // filter row put in the band under them.
     QTableView::updateGeometries();
-    if (!m_showFilterRow)
+    auto *header = static_cast<TitleHeader *>(horizontalHeader());
+    if (!m_showFilterRow || header->isHidden())
         return;
-    // The filter row takes the band under the titles; the rows move down.
-    const QMargins m = viewportMargins();
-    const int h = m_filterRow->height();
-    setViewportMargins(m.left(), m.top() + h, m.right(), m.bottom());
-    const QRect header = horizontalHeader()->geometry();
-    m_filterRow->setGeometry(header.left(), header.bottom() + 1, header.width(), h);
+    // Worked out from the viewport, not the header's current geometry: a
+    // nested call must land on the same place.
+    const QRect rows = viewport()->geometry();
+    const int full = std::min(header->maximumHeight(), std::max(header->minimumHeight(), header->sizeHint().height()));
+    const int band = std::min(header->band, full);
+    header->setGeometry(rows.left(), rows.top() - full, rows.width(), full - band);
+    m_filterRow->setGeometry(rows.left(), rows.top() - band, rows.width(), band);
     m_filterRow->sync();
 }
 

@@ -97,7 +97,20 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // What the user last gave a column, kept across re-opens of the data set.
+    struct ColumnState
+    {
+        QString fieldName;
+        int width;
+        bool visible;
+    };
+
     int logicalOf(int position) const;
+    // Index in m_layout of the OCCURRENCE-th column showing FIELDNAME, -1 when none.
+    int layoutEntry(const QString &fieldName, int occurrence) const;
+    // How many columns before LOGICAL show the same field.
+    int occurrenceOf(int logical) const;
+    void rememberLayout();
     void applyColumnLayout();
     void followCursor(int row);
     void onTitleClicked(int logical);
@@ -112,5 +125,8 @@ private:
     bool m_filtered = true;
     bool m_following = false;
     int m_sortColumn = -1;
+    // Widths, visibility and order in the order shown; empty until changed.
+    std::vector<ColumnState> m_layout;
+    bool m_applyingLayout = false;
     bool m_sortDescending = false;
 };

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int MinButtonWidth = 20;
 constexpr int MinButtonHeight = 18;
+// A button's usual size, as in a new navigator: a column 25 wide of ten
+// buttons in 250, a row of ten in 240 by 25.
+constexpr int RowButtonWidth = 24;
+constexpr int ColumnButtonHeight = 25;
+constexpr int NavigatorThickness = 25;
 
 const char *const ButtonNames[NavButtonCount] = {"FIRST",  "PRIOR", "NEXT", "LAST",   "INSERT",
                                                  "DELETE", "EDIT",  "POST", "CANCEL", "REFRESH"};
@@ -140,6 +145,20 @@ QString TDBVerticalNavigator::standardHint(NavButton b)
     return QString::fromLatin1(StandardHints[int(b)]);
 }
 
+QSize TDBVerticalNavigator::sizeHint() const
+{
+    const int n = std::max(1, countVisible(m_visible));
+    return m_orientation == vnOriz ? QSize(n * RowButtonWidth, NavigatorThickness)
+                                   : QSize(NavigatorThickness, n * ColumnButtonHeight);
+}
+
+QSize TDBVerticalNavigator::minimumSizeHint() const
+{
+    const int n = std::max(1, countVisible(m_visible));
+    return m_orientation == vnOriz ? QSize(n * MinButtonWidth, MinButtonHeight)
+                                   : QSize(MinButtonWidth, n * MinButtonHeight);
+}
+
 void TDBVerticalNavigator::SetDataSource(DataSource *source)
 {
     for (const auto &c : m_connections)
@@ -167,6 +186,7 @@ void TDBVerticalNavigator::SetVisibleButtons(NavButtons buttons)
         m_buttons[size_t(i)]->setVisible(m_visible & (1u << i));
     if (!(m_visible & (1u << m_focused)))
         moveFocus(1);
+    updateGeometry();
     relayout();
 }
 
@@ -175,6 +195,7 @@ void TDBVerticalNavigator::SetOrientation(TvnOrientation o)
     if (o == m_orientation)
         return;
     m_orientation = o;
+    updateGeometry();
     relayout();
 }
 

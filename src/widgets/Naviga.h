@@ -81,6 +81,11 @@ public:
     static QString standardHint(NavButton b);
     static QString buttonName(NavButton b); // "FIRST" ... "REFRESH"
 
+    // For layouts: the visible buttons at their usual size, and at their
+    // smallest.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void buttonClicked(NavButton button);
 

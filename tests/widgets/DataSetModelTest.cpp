@@ -2,11 +2,14 @@
 // the grid and the data set's cursor following each other.
 #include "DataSetModel.h"
 #include "DBGrid.h"
+#include "GridFilterRow.h"
 #include "SqlQuery.h"
 #include "WidgetsFixture.h"
 #include "XFields.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTest>
 
@@ -150,6 +153,53 @@ TEST(DBGrid, ColumnsMoveResizeAndKeepTheirFilterBoxes)
     EXPECT_EQ(grid.Column(2).PickList.size(), 2);
     // The filter row lies between the titles and the rows.
     EXPECT_GT(grid.viewport()->geometry().top(), grid.horizontalHeader()->geometry().bottom() + 10);
+}
+
+TEST(DBGrid, FilterRowSitsUnderTheTitlesAndLeavesTheRowsShown)
+{
+    MemTable t;
+    fillBooks(t, 60);
+    DataSource ds(&t);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *plain = new DBGrid;
+    auto *filtered = new DBGrid;
+    layout->addWidget(plain);
+    layout->addWidget(filtered);
+    plain->SetDataSource(&ds);
+    filtered->SetDataSource(&ds);
+    filtered->SetShowFilterRow(true);
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto *filterRow = filtered->findChild<GridFilterRow *>();
+    ASSERT_NE(filterRow, nullptr);
+    const int band = filterRow->height();
+    ASSERT_GT(band, 0);
+    auto check = [&](const char *when) {
+        const QRect titles = filtered->horizontalHeader()->geometry();
+        const QRect rows = filtered->viewport()->geometry();
+        EXPECT_GT(rows.height(), 300) << when;
+        EXPECT_EQ(titles.top(), plain->horizontalHeader()->geometry().top()) << when << ": titles on top";
+        EXPECT_EQ(titles.height(), plain->horizontalHeader()->height()) << when;
+        EXPECT_EQ(filterRow->geometry(), QRect(titles.left(), titles.bottom() + 1, titles.width(), band)) << when;
+        EXPECT_EQ(rows.top(), titles.bottom() + 1 + band) << when;
+        EXPECT_EQ(rows.height(), plain->viewport()->height() - band) << when;
+        EXPECT_EQ(filtered->rowViewportPosition(0), 0) << when;
+        EXPECT_EQ(filtered->indexAt(QPoint(5, 5)).row(), 0) << when;
+        EXPECT_GT(filtered->visibleRowRecNos().size(), 10) << when;
+    };
+    check("shown");
+    // Relayouts and toggling must not stack the band up.
+    window.resize(1000, 600);
+    QApplication::processEvents();
+    check("resized");
+    filtered->SetShowFilterRow(false);
+    EXPECT_EQ(filtered->viewport()->geometry().top(), plain->viewport()->geometry().top());
+    EXPECT_EQ(filtered->viewport()->height(), plain->viewport()->height());
+    filtered->SetShowFilterRow(true);
+    check("shown again");
 }
 
 } // namespace

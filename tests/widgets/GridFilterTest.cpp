@@ -6,6 +6,8 @@
 #include "SqlQuery.h"
 #include "WidgetsFixture.h"
 
+#include <QHeaderView>
+
 namespace {
 
 GridFilter::Column col(const char *expr, FieldType type, QStringList pick = {})
@@ -159,6 +161,63 @@ TEST_F(GridOnQuery, FilterRowNarrowsTheQueryOnTheUnderlyingColumn)
     grid.SetFilterText(grid.FindColumn("ID"), "4 OR 1=1");
     EXPECT_THROW(grid.ApplyFilter(), DataError);
     EXPECT_EQ(q.RecordCount(), 2);
+}
+
+TEST_F(GridOnQuery, ColumnWidthsVisibilityAndOrderSurviveAFilterChange)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<DBGridColumn> columns;
+    } cases[] = {
+        {"every field", {}},
+        {"given columns",
+         {DBGridColumn("ID", "Numero", 50), DBGridColumn("CNOME", "Nome", 150), DBGridColumn("ALTRO", "Altro", 90)}},
+    };
+    for (const auto &c : cases) {
+        SqlQuery q(tr.get(), "SELECT A.ID, A.NOME AS CNOME, A.NOME AS ALTRO FROM AUTORI A ORDER BY A.ID");
+        q.Open();
+        DataSource ds(&q);
+        DBGrid grid;
+        grid.SetDataSource(&ds);
+        if (!c.columns.empty())
+            grid.SetColumns(c.columns);
+        grid.SetShowFilterRow(true);
+        grid.resize(600, 300);
+        grid.show();
+        ASSERT_EQ(grid.ColumnCount(), 3) << c.name;
+
+        grid.SetColumnWidth(grid.FindColumn("ID"), 77);
+        QHeaderView *h = grid.horizontalHeader();
+        h->resizeSection(h->logicalIndex(grid.FindColumn("CNOME")), 133); // as a drag does
+        grid.MoveColumn(grid.FindColumn("ALTRO"), 0);
+        const int altroWidth = grid.ColumnWidth(0);
+        grid.SetColumnVisible(0, false);
+
+        // Each filter change re-opens the query.
+        grid.SetFilterText(grid.FindColumn("ID"), ">2");
+        grid.ApplyFilter();
+        ASSERT_EQ(q.RecordCount(), 4) << c.name;
+        grid.SetFilterText(grid.FindColumn("ID"), "");
+        grid.ApplyFilter();
+        ASSERT_EQ(q.RecordCount(), 6) << c.name;
+
+        EXPECT_EQ(grid.Column(0).FieldName, "ALTRO") << c.name;
+        EXPECT_FALSE(grid.Column(0).Visible) << c.name;
+        EXPECT_EQ(grid.FindColumn("ID"), 1) << c.name;
+        EXPECT_EQ(grid.ColumnWidth(grid.FindColumn("ID")), 77) << c.name;
+        EXPECT_EQ(grid.ColumnWidth(grid.FindColumn("CNOME")), 133) << c.name;
+
+        // A retitled column keeps the rest of the layout too.
+        grid.SetColumnTitle(grid.FindColumn("CNOME"), "Autore");
+        EXPECT_EQ(grid.Column(0).FieldName, "ALTRO") << c.name;
+        EXPECT_EQ(grid.ColumnWidth(grid.FindColumn("CNOME")), 133) << c.name;
+        EXPECT_EQ(grid.Column(grid.FindColumn("CNOME")).Title, "Autore") << c.name;
+
+        // A column shown again has the width it had before it was hidden.
+        grid.SetColumnVisible(0, true);
+        EXPECT_EQ(grid.ColumnWidth(0), altroWidth) << c.name;
+    }
 }
 
 TEST_F(GridOnQuery, TitleSortReplacesOrderByWithPositionsAndSurvivesReopen)

@@ -5,9 +5,11 @@
 #include "ScriptedDialogs.h"
 #include "WidgetsFixture.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -70,6 +72,42 @@ TEST(Navigator, NewNavigatorIsAColumnThatTrimsItself)
     EXPECT_EQ(nav.button(NavButton::Prior)->height(), 63);
     EXPECT_EQ(nav.button(NavButton::Last)->height(), 63);
     EXPECT_FALSE(nav.button(NavButton::Insert)->isVisible());
+}
+
+TEST(Navigator, NavigatorsInALayoutKeepTheirButtonsUsable)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *row = new DBNavigator;
+    auto *column = new TDBVerticalNavigator;
+    column->SetVisibleButtons(navBit(NavButton::Insert) | navBit(NavButton::Delete));
+    layout->addWidget(row, 0, Qt::AlignLeft);
+    layout->addWidget(column, 0, Qt::AlignLeft);
+    layout->addStretch();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_EQ(row->size(), row->sizeHint());
+    EXPECT_GE(row->width(), 10 * 20);
+    EXPECT_GE(row->height(), 18);
+    EXPECT_GE(row->button(NavButton::Refresh)->width(), 20);
+    EXPECT_EQ(column->size(), column->sizeHint());
+    EXPECT_GE(column->height(), 2 * 18);
+    EXPECT_GE(column->button(NavButton::Delete)->height(), 18);
+
+    // Squeezed, a layout stops at the smallest usable buttons.
+    EXPECT_EQ(row->minimumSizeHint(), QSize(10 * 20, 18));
+    EXPECT_EQ(column->minimumSizeHint(), QSize(20, 2 * 18));
+    window.resize(50, 50);
+    QApplication::processEvents();
+    EXPECT_GE(row->width(), 10 * 20);
+
+    // The hint follows the buttons shown and the orientation.
+    const QSize tenWide = row->sizeHint();
+    row->SetVisibleButtons(kMoves);
+    EXPECT_LT(row->sizeHint().width(), tenWide.width());
+    row->SetOrientation(vnVert);
+    EXPECT_GT(row->sizeHint().height(), row->sizeHint().width());
 }
 
 TEST(Navigator, GlyphsComeFromTheResources)

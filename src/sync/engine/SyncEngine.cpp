@@ -19,6 +19,18 @@ private:
     bool m_old;
 };
 
+// The item table moves through every item: its controls (and the data
+// module's following of the edited row) rest meanwhile, as in the window.
+class FrozenControls
+{
+public:
+    explicit FrozenControls(DataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
+    ~FrozenControls() { m_ds.EnableControls(); }
+
+private:
+    DataSet &m_ds;
+};
+
 } // namespace
 
 SyncEngine::SyncEngine(TArc &arc, Preferences &prefs)
@@ -105,6 +117,7 @@ bool SyncEngine::Run()
         return SyncSingleItem();
 
     MarkGuard suppress(Context.Arc.SuppressModifiedMark, true);
+    FrozenControls frozen(Context.Arc.TLibri);
     setCommands(false);
     Context.AbortRequested = false;
     m_counts = Counts();
@@ -298,6 +311,7 @@ bool SyncEngine::SyncSingleItem()
 {
     SyncContext &c = Context;
     MarkGuard suppress(c.Arc.SuppressModifiedMark, true);
+    FrozenControls frozen(c.Arc.TLibri);
     bool ok = true;
     try {
         const qint64 id = SyncContext::ToInteger(SingleText);

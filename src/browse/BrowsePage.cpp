@@ -1,0 +1,337 @@
+#include "BrowsePage.h"
+
+#include "BrowseFilters.h"
+#include "DBGrid.h"
+#include "DataError.h"
+#include "DataSetModel.h"
+#include "UArc.h"
+
+#if defined(VARNOK_HAS_EDITOR) && __has_include("editor/ItemEditor.h")
+#include "editor/ItemEditor.h"
+#define VARNOK_EDITOR 1
+#endif
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct BrowseColumnDef
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+
+// The browse grid's default columns, in their default order.
+const BrowseColumnDef kColumns[] = {
+    {"ID", "ID", 48},
+    {"TIPO", "TIPO", 54},
+    {"CODICE", "CODICE", 44},
+    {"TITOLO", "TITOLO", 200},
+    {"CAUTORI", "AUTORI", 200},
+    {"CEDITORE", "EDITORE", 100},
+    {"CCOLLANA", "COLLANA", 100},
+    {"NUMCOLL", "NUM", 64},
+    {"ANNO", "ANNO", 64},
+    {"EDIZIONE", "EDIZIONE", 104},
+    {"PREZZO", "PREZZO", 54},
+    {"ISBN", "ISBN", 100},
+    {"LEM", "LEM", 32},
+    {"CONDIZIONI", "CONDIZIONI", 200},
+    {"NOVITA", "NOVITA", 64},
+    {"CCATEGORIA", "CATEGORIA", 100},
+    {"POSIZIONE", "POSIZIONE", 100},
+    {"TITORIGINALE", "TITORIGINALE", 200},
+    {"ANNOORIG", "ANNO ORIG", 65},
+    {"CLINGUA", "LINGUA", 104},
+    {"CLINGUA_ORIG", "LINGUA_ORIG", 104},
+    {"VENDICHI", "ACQUIRENTE", 80},
+    {"VENDIDATA", "VENDUTO", 57},
+    {"COMPRADOVE", "ACQUISTO A", 80},
+    {"COMPRADATA", "COMPRATO", 65},
+    {"COMPRAPREZZO", "COSTO", 54},
+    {"SITO", "SITO", 104},
+    {"CICLO", "CICLO", 154},
+    {"VOLNUM", "VOLNUM", 50},
+    {"ANTOLOGIA", "ANTOLOGIA", 66},
+    {"CSUPPORTO", "SUPPORTO", 64},
+    {"CFORMATO", "FORMATO", 64},
+    {"ASPECTRATIO", "ASPECTRATIO", 80},
+    {"DURATA", "DURATA", 54},
+    {"REGIONE", "REGIONE", 54},
+    {"CAUDIO", "AUDIO", 104},
+    {"NUMSUPP", "N SUPP", 54},
+    {"VOTO", "VOTO", 54},
+    {"LETTO", "LETTO", 54},
+    {"ALTEZZA", "ALT.", 54},
+    {"LARGHEZZA", "LARG.", 54},
+    {"COPIE", "COPIE", 54},
+    {"IMDB", "IMDB", 54},
+};
+
+const QStringList kKinds = {QStringLiteral("Libro"),   QStringLiteral("Musica"),    QStringLiteral("Film"),
+                            QStringLiteral("Fumetto"), QStringLiteral("Altro"),     QStringLiteral("Ebook"),
+                            QStringLiteral("Rivista"), QStringLiteral("Audiolibro")};
+const QStringList kReadStates = {QStringLiteral("NO"), QStringLiteral("SI"), QStringLiteral("In lettura"),
+                                 QStringLiteral("Abbandonato"), QStringLiteral("Consultazione")};
+
+// The commerce columns of the browse grid (the commerce fields it has).
+const char *const kCommerceColumns[] = {"NOVITA", "VENDICHI", "VENDIDATA", "SITO", "COMPRADOVE", "COMPRAPREZZO"};
+
+} // namespace
+
+TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
+{
+    setObjectName(QStringLiteral("tsLibri"));
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnComandi"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+
+    sbFiltroParole = new QToolButton(bar);
+    sbFiltroParole->setObjectName(QStringLiteral("sbFiltroParole"));
+    sbFiltroParole->setText(QStringLiteral("Parole chiave"));
+    sbFiltroParole->setCheckable(true);
+    barLayout->addWidget(sbFiltroParole);
+
+    auto *lStato = new QLabel(QStringLiteral("Stato"), bar);
+    lStato->setObjectName(QStringLiteral("lFiltroStato"));
+    barLayout->addWidget(lStato);
+    cbFiltroStato = new QComboBox(bar);
+    cbFiltroStato->setObjectName(QStringLiteral("cbFiltroStato"));
+    cbFiltroStato->setEditable(false);
+    cbFiltroStato->setMinimumContentsLength(22);
+    barLayout->addWidget(cbFiltroStato);
+
+    auto *lRicerca = new QLabel(QStringLiteral("Cerca ID"), bar);
+    lRicerca->setObjectName(QStringLiteral("lRicerca"));
+    barLayout->addWidget(lRicerca);
+    eRicerca = new QLineEdit(bar);
+    eRicerca->setObjectName(QStringLiteral("eRicerca"));
+    eRicerca->setMaximumWidth(90);
+    barLayout->addWidget(eRicerca);
+
+    auto *lNumero = new QLabel(QStringLiteral("Libri:"), bar);
+    lNumero->setObjectName(QStringLiteral("lNumero"));
+    barLayout->addWidget(lNumero);
+    stNumero = new QLabel(QStringLiteral("0"), bar);
+    stNumero->setObjectName(QStringLiteral("stNumero"));
+    stNumero->setMinimumWidth(60);
+    barLayout->addWidget(stNumero);
+    barLayout->addStretch(1);
+
+    GLibri = new DBGrid(this);
+    GLibri->setObjectName(QStringLiteral("GLibri"));
+    GLibri->SetDataSource(&m_arc.DSLibriBrowse);
+    GLibri->SetReadOnly(true);
+    GLibri->SetRowSelect(true);
+    GLibri->SetShowFilterRow(true);
+    GLibri->SetTitleSort(true);
+    GLibri->SetSortMode(GridSorter::Mode::Database);
+    GLibri->SetFilterWildcards(true);
+    buildColumns();
+    GLibri->SetRowColor([](DataSet &ds) {
+        const Field *f = ds.FindField(QStringLiteral("STATO"));
+        return f && !f->IsNull() ? BrowseFilters::RowColor(f->AsInteger()) : QColor();
+    });
+
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("spLibri"));
+    splitter->addWidget(GLibri);
+#ifdef VARNOK_EDITOR
+    editor = new TItemEditor(m_arc, splitter);
+    editor->setObjectName(QStringLiteral("ItemEditor"));
+    splitter->addWidget(editor);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    if (QToolButton *repeat = editor->RepeatButton())
+        barLayout->insertWidget(1, repeat);
+#endif
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(splitter, 1);
+
+    pmLibri = new QMenu(this);
+    pmLibri->setObjectName(QStringLiteral("pmLibri"));
+    QAction *togli = pmLibri->addAction(QStringLiteral("&Togli filtro"));
+    togli->setObjectName(QStringLiteral("Toglifiltro1"));
+    togli->setData(5);
+    connect(togli, &QAction::triggered, this, [this] { emit clearFilterRequested(5); });
+    QAction *vai = pmLibri->addAction(QStringLiteral("&Vai a valori collegati"));
+    vai->setObjectName(QStringLiteral("Vaiavaloricollegati1"));
+    connect(vai, &QAction::triggered, this, &TBrowsePage::Vaiavaloricollegati1Click);
+#ifdef VARNOK_EDITOR
+    if (QAction *dup = editor->DuplicateAction()) {
+        pmLibri->addSeparator();
+        pmLibri->addAction(dup);
+    }
+#endif
+    GLibri->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GLibri, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmLibri->popup(GLibri->viewport()->mapToGlobal(p)); });
+
+    connect(cbFiltroStato, &QComboBox::currentIndexChanged, this, [this] { cbFiltroStatoChange(); });
+    eRicerca->installEventFilter(this);
+    wireDataModule();
+}
+
+TBrowsePage::~TBrowsePage()
+{
+    // The data module outlives the page: its hooks must not call into it.
+    m_arc.OnBrowseCount = nullptr;
+    m_arc.VisibleBrowseRows = nullptr;
+}
+
+void TBrowsePage::buildColumns()
+{
+    std::vector<DBGridColumn> columns;
+    for (const auto &c : kColumns) {
+        DBGridColumn col(QString::fromLatin1(c.field), QString::fromLatin1(c.title), c.width);
+        if (col.FieldName == QLatin1String("TIPO"))
+            col.PickList = kKinds;
+        else if (col.FieldName == QLatin1String("LETTO"))
+            col.PickList = kReadStates;
+        else if (col.FieldName == QLatin1String("ANTOLOGIA"))
+            col.PickList = {QStringLiteral("NO"), QStringLiteral("SI")};
+        columns.push_back(col);
+    }
+    GLibri->SetColumns(columns);
+}
+
+void TBrowsePage::wireDataModule()
+{
+    m_arc.OnBrowseCount = [this](int count) { stNumero->setText(QString::number(count)); };
+    m_arc.VisibleBrowseRows = [this] {
+        TArc::BrowseWindow w;
+        for (const QVariant &v : GLibri->visibleKeyValues(QStringLiteral("ID")))
+            w.ids << v.toInt();
+        if (m_arc.Varnok.Active() && !m_arc.Varnok.IsEmpty())
+            w.current = int(w.ids.indexOf(m_arc.Varnok.FieldByName(QStringLiteral("ID")).AsInteger()));
+        return w;
+    };
+}
+
+void TBrowsePage::FillStatusEntries(bool commerce)
+{
+    const QSignalBlocker block(cbFiltroStato);
+    const int index = cbFiltroStato->currentIndex();
+    cbFiltroStato->clear();
+    cbFiltroStato->addItems(BrowseFilters::StatusEntries(commerce));
+    cbFiltroStato->setCurrentIndex(index);
+}
+
+void TBrowsePage::ApplyCommerceMode(bool commerce)
+{
+    // Through the column definitions, so that re-opening the list keeps it.
+    std::vector<DBGridColumn> columns = GLibri->dataModel()->columns();
+    for (DBGridColumn &c : columns)
+        for (const char *name : kCommerceColumns)
+            if (c.FieldName == QLatin1String(name))
+                c.Visible = commerce;
+    GLibri->SetColumns(columns);
+}
+
+void TBrowsePage::SelectStatus(int index)
+{
+    {
+        const QSignalBlocker block(cbFiltroStato);
+        cbFiltroStato->setCurrentIndex(index);
+    }
+    cbFiltroStatoChange();
+}
+
+void TBrowsePage::cbFiltroStatoChange()
+{
+    try {
+        const QString condition = BrowseFilters::StatusCondition(cbFiltroStato->currentIndex());
+        if (condition == m_arc.StatusCondition)
+            return;
+        m_arc.StatusCondition = condition;
+        m_arc.ReopenBrowse();
+    } catch (const std::exception &) {
+        // The list keeps what it showed.
+    }
+}
+
+bool TBrowsePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == eRicerca && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            eRicercaKeyPress();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBrowsePage::eRicercaKeyPress()
+{
+    const int id = BrowseFilters::SearchNumber(eRicerca->text());
+    if (id <= 0)
+        return;
+    try {
+        m_arc.Varnok.Locate(QStringLiteral("ID"), id);
+    } catch (const std::exception &) {
+    }
+}
+
+void TBrowsePage::Vaiavaloricollegati1Click()
+{
+    try {
+        auto locate = [](DataSet &table, const QVariant &id) {
+            if (!id.isNull() && table.Active())
+                table.Locate(QStringLiteral("ID"), id);
+        };
+        if (m_arc.TAutoriLibri.Active() && !m_arc.TAutoriLibri.IsEmpty())
+            locate(m_arc.TAutori, m_arc.TAutoriLibri.FieldByName(QStringLiteral("AUTORE")).AsVariant());
+        DataSet &row = m_arc.Varnok;
+        if (!row.Active() || row.IsEmpty())
+            return;
+        locate(m_arc.TEditori, row.FieldByName(QStringLiteral("EDITORE")).AsVariant());
+        locate(m_arc.TCollane, row.FieldByName(QStringLiteral("COLLANA")).AsVariant());
+        locate(m_arc.TCategorie, row.FieldByName(QStringLiteral("CATEGORIA")).AsVariant());
+        locate(m_arc.TLingue, row.FieldByName(QStringLiteral("LINGUA")).AsVariant());
+    } catch (const std::exception &) {
+        // The first failing step ends the command.
+    }
+}
+
+int TBrowsePage::FindBrowseColumn(const QString &fieldName) const
+{
+    return GLibri->FindColumn(fieldName);
+}
+
+bool TBrowsePage::SetColumnFilter(const QString &fieldName, const QString &value)
+{
+    const int col = FindBrowseColumn(fieldName);
+    if (col < 0)
+        return false;
+    GLibri->SetFilterText(col, value);
+    // Off and on rebuilds the whole condition from every column's text.
+    GLibri->SetFiltered(false);
+    GLibri->SetFiltered(true);
+    if (m_arc.Varnok.Active())
+        m_arc.Varnok.Refresh();
+    return true;
+}
+
+void TBrowsePage::ClearColumnFilters()
+{
+    GLibri->SetFiltered(false);
+    GLibri->ClearFilterTexts();
+    GLibri->SetFiltered(true);
+    if (m_arc.Varnok.Active())
+        m_arc.Varnok.Refresh();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The "Libri" page: the command bar with the status filter, the keyword
+// filter button, the search by item number and the row counter; the browse
+// grid GLibri with its popup menu; the item editor under it.
+#include <QWidget>
+
+class DBGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class TArc;
+class TItemEditor;
+
+class TBrowsePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TBrowsePage(TArc &arc, QWidget *parent = nullptr);
+    ~TBrowsePage() override;
+
+    // The status entries, entry 1 named for the mode.
+    void FillStatusEntries(bool commerce);
+    // Hides the commerce-only columns outside commerce mode.
+    void ApplyCommerceMode(bool commerce);
+    // Entry INDEX of the status filter, applied.
+    void SelectStatus(int index);
+
+    // Recomputes the status condition; re-runs the list only when it changed.
+    void cbFiltroStatoChange();
+    // The search by item number (Enter in eRicerca).
+    void eRicercaKeyPress();
+    // "Vai a valori collegati": the lookup tables on the current item's values.
+    void Vaiavaloricollegati1Click();
+
+    // Column of the browse grid showing FIELDNAME (exact), -1 when none.
+    int FindBrowseColumn(const QString &fieldName) const;
+    // Puts VALUE into the filter text of FIELDNAME's column and re-runs the
+    // list with every column filter; false when the grid has no such column.
+    bool SetColumnFilter(const QString &fieldName, const QString &value);
+    // Clears every column filter (status and keyword filters stay).
+    void ClearColumnFilters();
+
+    DBGrid *GLibri = nullptr;
+    QComboBox *cbFiltroStato = nullptr;
+    QLineEdit *eRicerca = nullptr;
+    QLabel *stNumero = nullptr;
+    QToolButton *sbFiltroParole = nullptr;
+    QMenu *pmLibri = nullptr;
+    QSplitter *splitter = nullptr;
+    // Null when the program is built without the item editor.
+    TItemEditor *editor = nullptr;
+
+signals:
+    // "&Togli filtro" of the popup menu (tag 5).
+    void clearFilterRequested(int tag);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildColumns();
+    void wireDataModule();
+
+    TArc &m_arc;
+};

@@ -1,0 +1,127 @@
+#include "LookupPage.h"
+
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "UArc.h"
+#include "UrlOpener.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct KindNames
+{
+    const char *page, *grid, *navigator, *popup;
+};
+
+KindNames namesOf(TLookupPage::Kind kind)
+{
+    switch (kind) {
+    case TLookupPage::Authors:
+        return {"tsAutori", "GAutori", "DBNavigator3", "pmAutori"};
+    case TLookupPage::Publishers:
+        return {"tsEditori", "GEditori", "DBNavigator2", "pmEditori"};
+    case TLookupPage::Series:
+        break;
+    }
+    return {"tsCollane", "GCollane", "DBNavigator1", "pmCollane"};
+}
+
+} // namespace
+
+TLookupPage::TLookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent), m_arc(arc), m_kind(kind)
+{
+    const KindNames n = namesOf(kind);
+    setObjectName(QString::fromLatin1(n.page));
+    DataSource *source = kind == Authors ? &arc.DSAutori : kind == Publishers ? &arc.DSEditori : &arc.DSCollane;
+
+    grid = new DBGrid(this);
+    grid->setObjectName(QString::fromLatin1(n.grid));
+    grid->SetDataSource(source);
+    DBGridColumn id(QStringLiteral("ID"), QStringLiteral("ID"), 48);
+    id.ReadOnly = true;
+    grid->SetColumns({id, DBGridColumn(QStringLiteral("NOME"), QStringLiteral("NOME"), 400),
+                      DBGridColumn(QStringLiteral("LINK"), QStringLiteral("LINK"), 480)});
+    grid->SetShowFilterRow(true);
+    grid->SetFilterWildcards(true);
+    grid->SetTitleSort(true);
+    grid->SetSortMode(GridSorter::Mode::InMemory);
+
+    navigator = new DBNavigator(this);
+    navigator->setObjectName(QString::fromLatin1(n.navigator));
+    navigator->SetDataSource(source);
+    navigator->setFixedSize(navigator->size());
+    navigator->BeforeAction = [this](TDBVerticalNavigator &, NavButton b) { NavigatorBeforeAction(b); };
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(navigator);
+    if (kind == Authors) {
+        sbWikipedia = new QToolButton(this);
+        sbWikipedia->setObjectName(QStringLiteral("sbWikipedia"));
+        sbWikipedia->setText(QStringLiteral("Wikipedia"));
+        sbWikipedia->setToolTip(QStringLiteral("Cerca su Wikipedia (IT)"));
+        connect(sbWikipedia, &QToolButton::clicked, this, &TLookupPage::sbWikipediaClick);
+        bar->addWidget(sbWikipedia);
+    }
+    bar->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(bar);
+    layout->addWidget(grid, 1);
+
+    popup = new QMenu(this);
+    popup->setObjectName(QString::fromLatin1(n.popup));
+    const int tag = int(kind);
+    QAction *open = popup->addAction(QStringLiteral("&Apri pagina..."));
+    open->setData(tag);
+    connect(open, &QAction::triggered, this, &TLookupPage::Apripagina1Click);
+    QAction *set = popup->addAction(QStringLiteral("&Imposta filtro"));
+    set->setData(tag);
+    connect(set, &QAction::triggered, this, [this, tag] { emit setFilterRequested(tag); });
+    QAction *clear = popup->addAction(QStringLiteral("&Togli filtro"));
+    clear->setData(tag);
+    connect(clear, &QAction::triggered, this, [this, tag] { emit clearFilterRequested(tag); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popup->popup(grid->viewport()->mapToGlobal(p)); });
+}
+
+DataSet &TLookupPage::table() const
+{
+    switch (m_kind) {
+    case Authors:
+        return m_arc.TAutori;
+    case Publishers:
+        return m_arc.TEditori;
+    case Series:
+        break;
+    }
+    return m_arc.TCollane;
+}
+
+void TLookupPage::Apripagina1Click()
+{
+    DataSet &t = table();
+    if (!t.Active() || t.IsEmpty())
+        return;
+    const QString url = WebLinks::EntryUrl(t.FieldByName(QStringLiteral("LINK")).AsString());
+    if (!url.isEmpty())
+        urlOpener().open(url);
+}
+
+void TLookupPage::sbWikipediaClick()
+{
+    DataSet &t = m_arc.TAutori;
+    if (!t.Active() || t.IsEmpty())
+        return;
+    urlOpener().open(WebLinks::WikipediaUrl(t.FieldByName(QStringLiteral("NOME")).AsString()));
+}
+
+void TLookupPage::NavigatorBeforeAction(NavButton button)
+{
+    if (button == NavButton::Insert)
+        grid->setFocus();
+}

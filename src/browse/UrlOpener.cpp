@@ -1,0 +1,63 @@
+#include "UrlOpener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+class DesktopUrlOpener : public UrlOpener
+{
+public:
+    void open(const QString &address) override
+    {
+        // Only web addresses: a stored link must not start a local program or open a file.
+        const QUrl url = QUrl::fromUserInput(address);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            QDesktopServices::openUrl(url);
+    }
+};
+
+DesktopUrlOpener g_desktop;
+UrlOpener *g_opener = nullptr;
+
+} // namespace
+
+UrlOpener &urlOpener()
+{
+    return g_opener ? *g_opener : g_desktop;
+}
+void setUrlOpener(UrlOpener *opener)
+{
+    g_opener = opener;
+}
+
+namespace WebLinks {
+
+QString EntryUrl(const QString &link)
+{
+    if (link.isEmpty())
+        return QString();
+    if (link.left(4).compare(QLatin1String("HTTP"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("http://") + link;
+    return link;
+}
+
+QString WikipediaUrl(const QString &name)
+{
+    QString n = name.trimmed();
+    n.replace(QLatin1Char(' '), QLatin1Char('+'));
+    return QStringLiteral("http://it.wikipedia.org/w/index.php?title=Special:Search&search=") + n;
+}
+
+QString ImdbUrl(const QString &imdb)
+{
+    const QString t = imdb.trimmed();
+    if (t.isEmpty())
+        return QString();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok ? QStringLiteral("http://www.imdb.com/title/tt") + QString::number(n) : QString();
+}
+
+} // namespace WebLinks

@@ -1,0 +1,263 @@
+#include "CommentEditor.h"
+
+#include "DBRichEdit.h"
+#include "ItemCommands.h"
+#include "UArc.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TCommentEditor::TCommentEditor(TArc &arc, TItemCommands &commands, QWidget *parent)
+    : QWidget(parent), m_commands(commands)
+{
+    m_re = new DBRichEdit(this);
+    m_re->setObjectName(QStringLiteral("reCommento"));
+    m_re->SetDataSource(&arc.DSLibriEdit);
+    m_re->SetDataField(QStringLiteral("TESTO"));
+
+    m_fontName = new QComboBox(this);
+    m_fontName->setObjectName(QStringLiteral("FontName"));
+    m_fontName->setEditable(false);
+    m_fontName->setMinimumContentsLength(16);
+    m_fontSize = new QSpinBox(this);
+    m_fontSize->setObjectName(QStringLiteral("FontSize"));
+    m_fontSize->setRange(1, 120);
+    m_fontSize->setValue(10);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(m_fontName);
+    bar->addWidget(m_fontSize);
+    m_bold = toolButton(QStringLiteral("BoldButton"), QStringLiteral("G"), QStringLiteral("Grassetto"), true);
+    m_italic = toolButton(QStringLiteral("ItalicButton"), QStringLiteral("C"), QStringLiteral("Corsivo"), true);
+    m_underline =
+        toolButton(QStringLiteral("UnderlineButton"), QStringLiteral("S"), QStringLiteral("Sottolineato"), true);
+    QFont f = m_bold->font();
+    f.setBold(true);
+    m_bold->setFont(f);
+    f = m_italic->font();
+    f.setItalic(true);
+    m_italic->setFont(f);
+    f = m_underline->font();
+    f.setUnderline(true);
+    m_underline->setFont(f);
+    for (QToolButton *b : {m_bold, m_italic, m_underline})
+        bar->addWidget(b);
+
+    // Tags: 0 left, 1 right, 2 centre.
+    m_align[0] =
+        toolButton(QStringLiteral("LeftAlign"), QStringLiteral("Sx"), QStringLiteral("Allinea a sinistra"), true);
+    m_align[1] =
+        toolButton(QStringLiteral("RightAlign"), QStringLiteral("Dx"), QStringLiteral("Allinea a destra"), true);
+    m_align[2] = toolButton(QStringLiteral("CenterAlign"), QStringLiteral("Centro"), QStringLiteral("Centra"), true);
+    auto *alignGroup = new QButtonGroup(this);
+    alignGroup->setExclusive(true);
+    for (int tag = 0; tag < 3; ++tag) {
+        alignGroup->addButton(m_align[tag], tag);
+        bar->addWidget(m_align[tag]);
+        connect(m_align[tag], &QToolButton::clicked, this, [this, tag] { TextAlignClick(tag); });
+    }
+
+    QToolButton *cut =
+        toolButton(QStringLiteral("CutButton"), QStringLiteral("Taglia"), QStringLiteral("Taglia"), false);
+    QToolButton *copy =
+        toolButton(QStringLiteral("CopyButton"), QStringLiteral("Copia"), QStringLiteral("Copia"), false);
+    QToolButton *paste =
+        toolButton(QStringLiteral("PasteButton"), QStringLiteral("Incolla"), QStringLiteral("Incolla"), false);
+    QToolButton *undo =
+        toolButton(QStringLiteral("UndoButton"), QStringLiteral("Annulla"), QStringLiteral("Annulla"), false);
+    QToolButton *all = toolButton(QStringLiteral("tbSelezionaTutto"), QStringLiteral("Tutto"),
+                                  QStringLiteral("Seleziona tutto"), false);
+    for (QToolButton *b : {cut, copy, paste, undo, all})
+        bar->addWidget(b);
+    bar->addStretch(1);
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(bar);
+    v->addWidget(m_re, 1);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("pmCommento"));
+    connect(m_popup->addAction(QStringLiteral("&Taglia")), &QAction::triggered, this, &TCommentEditor::CutButtonClick);
+    connect(m_popup->addAction(QStringLiteral("&Copia")), &QAction::triggered, this, &TCommentEditor::CopyButtonClick);
+    connect(m_popup->addAction(QStringLiteral("&Incolla")), &QAction::triggered, this,
+            &TCommentEditor::PasteButtonClick);
+    m_popup->addSeparator();
+    connect(m_popup->addAction(QStringLiteral("&Seleziona tutto")), &QAction::triggered, this,
+            &TCommentEditor::tbSelezionaTuttoClick);
+    m_re->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_re, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_re->mapToGlobal(at)); });
+
+    connect(cut, &QToolButton::clicked, this, &TCommentEditor::CutButtonClick);
+    connect(copy, &QToolButton::clicked, this, &TCommentEditor::CopyButtonClick);
+    connect(paste, &QToolButton::clicked, this, &TCommentEditor::PasteButtonClick);
+    connect(undo, &QToolButton::clicked, this, &TCommentEditor::UndoButtonClick);
+    connect(all, &QToolButton::clicked, this, &TCommentEditor::tbSelezionaTuttoClick);
+    connect(m_bold, &QToolButton::clicked, this, &TCommentEditor::BoldButtonClick);
+    connect(m_italic, &QToolButton::clicked, this, &TCommentEditor::ItalicButtonClick);
+    connect(m_underline, &QToolButton::clicked, this, &TCommentEditor::UnderlineButtonClick);
+    connect(m_fontName, &QComboBox::activated, this, &TCommentEditor::FontNameChange);
+    connect(m_fontSize, &QSpinBox::valueChanged, this, &TCommentEditor::FontSizeChange);
+    connect(m_re, &QTextEdit::cursorPositionChanged, this, &TCommentEditor::reCommentoSelectionChange);
+    connect(m_re, &QTextEdit::selectionChanged, this, &TCommentEditor::reCommentoSelectionChange);
+    RefillFonts();
+}
+
+QToolButton *TCommentEditor::toolButton(const QString &name, const QString &text, const QString &hint, bool checkable)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void TCommentEditor::RefillFonts()
+{
+    const QSignalBlocker quiet(m_fontName);
+    const QString current = m_fontName->currentText();
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    m_fontName->clear();
+    m_fontName->addItems(families);
+    m_fontName->setCurrentIndex(m_fontName->findText(current));
+}
+
+bool TCommentEditor::startFormatting(bool guarded)
+{
+    if (guarded && m_updating)
+        return false;
+    if (!m_commands.Editable())
+        return false;
+    try {
+        m_commands.EnsureEdit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TCommentEditor::CutButtonClick()
+{
+    if (startFormatting(false))
+        m_re->cut();
+}
+
+void TCommentEditor::CopyButtonClick()
+{
+    m_re->copy();
+}
+
+void TCommentEditor::PasteButtonClick()
+{
+    if (startFormatting(false))
+        m_re->paste();
+}
+
+void TCommentEditor::tbSelezionaTuttoClick()
+{
+    m_re->selectAll();
+}
+
+void TCommentEditor::UndoButtonClick()
+{
+    if (startFormatting(false))
+        m_re->undo();
+}
+
+void TCommentEditor::FontNameChange()
+{
+    if (!startFormatting(true))
+        return;
+    QTextCharFormat fmt;
+    fmt.setFontFamilies({m_fontName->currentText()});
+    m_re->mergeCurrentCharFormat(fmt);
+}
+
+void TCommentEditor::FontSizeChange()
+{
+    if (!startFormatting(true))
+        return;
+    QTextCharFormat fmt;
+    fmt.setFontPointSize(m_fontSize->value());
+    m_re->mergeCurrentCharFormat(fmt);
+}
+
+void TCommentEditor::BoldButtonClick()
+{
+    if (!startFormatting(true)) {
+        reCommentoSelectionChange();
+        return;
+    }
+    QTextCharFormat fmt;
+    fmt.setFontWeight(m_re->currentCharFormat().fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    m_re->mergeCurrentCharFormat(fmt);
+    reCommentoSelectionChange();
+}
+
+void TCommentEditor::ItalicButtonClick()
+{
+    if (!startFormatting(true)) {
+        reCommentoSelectionChange();
+        return;
+    }
+    QTextCharFormat fmt;
+    fmt.setFontItalic(!m_re->currentCharFormat().fontItalic());
+    m_re->mergeCurrentCharFormat(fmt);
+    reCommentoSelectionChange();
+}
+
+void TCommentEditor::UnderlineButtonClick()
+{
+    if (!startFormatting(true)) {
+        reCommentoSelectionChange();
+        return;
+    }
+    QTextCharFormat fmt;
+    fmt.setFontUnderline(!m_re->currentCharFormat().fontUnderline());
+    m_re->mergeCurrentCharFormat(fmt);
+    reCommentoSelectionChange();
+}
+
+void TCommentEditor::TextAlignClick(int tag)
+{
+    if (startFormatting(true)) {
+        static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+        if (tag >= 0 && tag < 3)
+            m_re->setAlignment(alignments[tag]);
+    }
+    reCommentoSelectionChange();
+}
+
+void TCommentEditor::reCommentoSelectionChange()
+{
+    m_updating = true;
+    const QTextCharFormat fmt = m_re->currentCharFormat();
+    m_bold->setChecked(fmt.fontWeight() >= QFont::Bold);
+    m_italic->setChecked(fmt.fontItalic());
+    m_underline->setChecked(fmt.fontUnderline());
+    const qreal size = fmt.fontPointSize() > 0 ? fmt.fontPointSize() : m_re->font().pointSizeF();
+    if (size >= 1)
+        m_fontSize->setValue(qRound(size));
+    const QStringList families = fmt.fontFamilies().toStringList();
+    const QString family = families.isEmpty() ? m_re->font().family() : families.first();
+    const int at = m_fontName->findText(family);
+    if (at >= 0)
+        m_fontName->setCurrentIndex(at);
+    const Qt::Alignment a = m_re->alignment();
+    const int tag = a & Qt::AlignHCenter ? 2 : (a & Qt::AlignRight ? 1 : 0);
+    m_align[tag]->setChecked(true);
+    m_updating = false;
+}

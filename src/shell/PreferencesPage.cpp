@@ -169,6 +169,7 @@ TPreferencesPage::TPreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent)
     lFileVersion = new TVersionStaticText(QStringLiteral("Versione file:"), QStringLiteral("FileVersion"), this);
     lFileVersion->setObjectName(QStringLiteral("lFileVersion"));
 
+    bSync = button(this, "bSync", QStringLiteral("Sync..."));
     bCFGConferma = button(this, "bCFGConferma", QStringLiteral("Conferma"));
     bCFGAnnulla = button(this, "bCFGAnnulla", QStringLiteral("Annulla"));
     auto *buttons = new QHBoxLayout;
@@ -190,12 +191,14 @@ TPreferencesPage::TPreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent)
     layout->addWidget(gbMySQL, 0, 1, Qt::AlignTop);
     layout->addWidget(gbFTP, 0, 2, Qt::AlignTop);
     layout->addLayout(right, 1, 2);
+    layout->addWidget(bSync, 1, 1, Qt::AlignTop | Qt::AlignLeft);
     layout->setColumnStretch(0, 2);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(2, 1);
     layout->setRowStretch(1, 1);
 
     connect(bCFGConferma, &QPushButton::clicked, this, &TPreferencesPage::bCFGConfermaClick);
+    connect(bSync, &QPushButton::clicked, this, &TPreferencesPage::syncRequested);
     connect(bCFGAnnulla, &QPushButton::clicked, this, &TPreferencesPage::ShowPreferences);
     connect(sbPath, &QToolButton::clicked, this, &TPreferencesPage::sbPathClick);
     connect(sbDatabase, &QToolButton::clicked, this, &TPreferencesPage::sbDatabaseClick);
@@ -295,8 +298,9 @@ void TPreferencesPage::sbPathClick()
 void TPreferencesPage::ApplyCommerceMode(bool commerce)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{gbMySQL, gbFTP, cbPrenotatiSito, cbPrenotatiLista, cbOnlyFirst,
-                                                       cbCleanURLs, eCFGSito, eCFGCatalogo, lCFGSito, lCFGCatalogo})
+                                                       cbCleanURLs, eCFGSito, eCFGCatalogo, lCFGSito, lCFGCatalogo, bSync})
         w->setVisible(commerce);
+    bSync->setEnabled(commerce);
 }
 
 void TPreferencesPage::sbDatabaseClick()

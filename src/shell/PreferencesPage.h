@@ -50,12 +50,14 @@ public:
         *cbCleanURLs, *cbCFGRememberDatabase;
     QGroupBox *gbMySQL, *gbFTP, *gbDatabase;
     QToolButton *sbPath, *sbDatabase;
-    QPushButton *bCFGConferma, *bCFGAnnulla, *bOpenDatabase, *bBackup, *bCreaDB;
+    QPushButton *bSync, *bCFGConferma, *bCFGAnnulla, *bOpenDatabase, *bBackup, *bCreaDB;
     TVersionStaticText *lProductName, *lFileVersion;
 
 signals:
     // After "Conferma" saved: the main window applies the preferences and refreshes the list.
     void confirmed();
+    // "Sync...": the main window opens the synchronisation window.
+    void syncRequested();
 
 private:
     TArc &m_arc;

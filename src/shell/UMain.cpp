@@ -1,5 +1,7 @@
 #include "UMain.h"
 
+#include "USync.h"
+
 #include "BrowsePage.h"
 #include "Config.h"
 #include "DBGrid.h"
@@ -176,6 +178,7 @@ void TFMain::buildPages()
         } catch (const std::exception &) {
         }
     });
+    connect(Preferenze, &TPreferencesPage::syncRequested, this, &TFMain::bSyncClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFMain::pageChanging);
 
 #ifdef VARNOK_EDITOR
@@ -402,3 +405,5 @@ void TFMain::FormDestroy()
     } catch (const std::exception &) {
     }
 }
+
+void TFMain::bSyncClick() { OpenSyncWindow(m_arc, this); }

@@ -36,6 +36,8 @@ public:
     void oglifiltro1Click(int tag);
     // sbFiltroParole: opens or closes the keyword window.
     void sbFiltroParoleClick();
+    // "Sync..." on the preferences page.
+    void bSyncClick();
 
     // Program end: backup offer, settings, column widths, last commit. Runs once.
     void FormDestroy();

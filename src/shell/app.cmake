@@ -9,7 +9,7 @@ add_library(varnok_mainwindow STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VersionStaticText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WheelRouter.cpp)
 target_include_directories(varnok_mainwindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(varnok_mainwindow PUBLIC varnok_browse varnok_shell varnok_widgets varnok_catalogue Qt6::Widgets)
+target_link_libraries(varnok_mainwindow PUBLIC varnok_browse varnok_sync_ui varnok_shell varnok_widgets varnok_catalogue Qt6::Widgets)
 target_compile_definitions(varnok_mainwindow PRIVATE
   VARNOK_PRODUCT_NAME="${PROJECT_NAME}" VARNOK_FILE_VERSION="${PROJECT_VERSION}")
 set_target_properties(varnok_mainwindow PROPERTIES AUTOMOC ON)

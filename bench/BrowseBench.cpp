@@ -2,6 +2,8 @@
 // is measured against.
 #include "Bench.h"
 
+#include "CatalogueSql.h"
+
 #include "FbConnection.h"
 #include "FbError.h"
 #include "FbStatement.h"
@@ -12,30 +14,7 @@
 
 namespace {
 
-const char kBrowse[] = R"(SELECT 
-  LIBRI.*,
-  EDITORI.NOME AS cEDITORE,
-  CLN.NOME AS cCOLLANA,
-  CATEGORIE.NOME AS cCATEGORIA,
-  L1.NOME AS cLINGUA,
-  L2.NOME AS CLINGUA_ORIG,
-  COMBINA_AUTORI.CAUTORI,
-  SUPPORTI.NOME AS cSUPPORTO,
-  FORMATI.NOME AS cFORMATO,
-  TIPOAUDIO.NOME AS cAUDIO
-FROM
-  LIBRI
-  LEFT OUTER JOIN EDITORI ON (LIBRI.EDITORE = EDITORI.ID)
-  LEFT OUTER JOIN CATEGORIE ON (LIBRI.CATEGORIA = CATEGORIE.ID)
-  LEFT OUTER JOIN COLLANE CLN ON (LIBRI.COLLANA = CLN.ID)
-  LEFT OUTER JOIN LINGUE L1 ON (LIBRI.LINGUA = L1.ID)
-  LEFT OUTER JOIN LINGUE L2 ON (LIBRI.LINGUA_ORIG = L2.ID)
-  LEFT OUTER JOIN COMBINA_AUTORI(LIBRI.ID, :Modo, LIBRI.TIPO) ON (1=1)
-  LEFT OUTER JOIN SUPPORTI ON (LIBRI.SUPPORTO = SUPPORTI.ID)
-  LEFT OUTER JOIN FORMATI ON (LIBRI.FORMATO = FORMATI.ID)
-  LEFT OUTER JOIN TIPOAUDIO ON (LIBRI.AUDIO = TIPOAUDIO.ID)
 
-ORDER BY EDITORI.NOME, CLN.NOME, LIBRI.NUMCOLL)";
 
 // Prepare, open and fetch LIMIT rows (all when negative); seconds.
 double timeBrowse(const QString &server, const QString &path, int limit, long &rows)
@@ -46,7 +25,8 @@ double timeBrowse(const QString &server, const QString &path, int limit, long &r
     tr.start();
     QElapsedTimer t;
     t.start();
-    fb::Statement st(tr, QString::fromUtf8(kBrowse));
+    // The statement as the engine gets it: no keyword filter in the macro's place.
+    fb::Statement st(tr, QString::fromUtf8(catalogue_sql::Browse).replace(QStringLiteral("&PAROLE"), QString()));
     st.setParam(QStringLiteral("Modo"), 0);
     st.open();
     rows = 0;

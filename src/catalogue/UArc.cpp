@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "CatalogueLocation.h"
+#include "CatalogueSql.h"
 #include "Config.h"
 #include "DBUpdater.h"
 #include "DataError.h"
@@ -14,31 +15,6 @@
 namespace {
 
 TArc *g_arc = nullptr;
-
-const char kBrowseSql[] = "SELECT \n"
-                          "  LIBRI.*,\n"
-                          "  EDITORI.NOME AS cEDITORE,\n"
-                          "  CLN.NOME AS cCOLLANA,\n"
-                          "  CATEGORIE.NOME AS cCATEGORIA,\n"
-                          "  L1.NOME AS cLINGUA,\n"
-                          "  L2.NOME AS CLINGUA_ORIG,\n"
-                          "  COMBINA_AUTORI.CAUTORI,\n"
-                          "  SUPPORTI.NOME AS cSUPPORTO,\n"
-                          "  FORMATI.NOME AS cFORMATO,\n"
-                          "  TIPOAUDIO.NOME AS cAUDIO\n"
-                          "FROM\n"
-                          "  LIBRI\n"
-                          "  LEFT OUTER JOIN EDITORI ON (LIBRI.EDITORE = EDITORI.ID)\n"
-                          "  LEFT OUTER JOIN CATEGORIE ON (LIBRI.CATEGORIA = CATEGORIE.ID)\n"
-                          "  LEFT OUTER JOIN COLLANE CLN ON (LIBRI.COLLANA = CLN.ID)\n"
-                          "  LEFT OUTER JOIN LINGUE L1 ON (LIBRI.LINGUA = L1.ID)\n"
-                          "  LEFT OUTER JOIN LINGUE L2 ON (LIBRI.LINGUA_ORIG = L2.ID)\n"
-                          "  LEFT OUTER JOIN COMBINA_AUTORI(LIBRI.ID, :Modo, LIBRI.TIPO) ON (1=1)\n"
-                          "  LEFT OUTER JOIN SUPPORTI ON (LIBRI.SUPPORTO = SUPPORTI.ID)\n"
-                          "  LEFT OUTER JOIN FORMATI ON (LIBRI.FORMATO = FORMATI.ID)\n"
-                          "  LEFT OUTER JOIN TIPOAUDIO ON (LIBRI.AUDIO = TIPOAUDIO.ID)\n"
-                          "&PAROLE\n"
-                          "ORDER BY EDITORI.NOME, CLN.NOME, LIBRI.NUMCOLL";
 
 const char kAuthorLinkSql[] = "SELECT * FROM AUTORILIBRI\n"
                               "INNER JOIN AUTORI ON (AUTORILIBRI.AUTORE = AUTORI.ID)\n"
@@ -212,7 +188,7 @@ void TArc::defineDataSets()
 
     Varnok.SetName(QStringLiteral("Varnok"));
     Varnok.SetTransaction(&tr);
-    Varnok.SetSQL(QString::fromUtf8(kBrowseSql));
+    Varnok.SetSQL(QString::fromUtf8(catalogue_sql::Browse));
     Varnok.ParamByName(QStringLiteral("Modo")).SetAsInteger(0);
     Varnok.SetReadOnly(true);
     Varnok.SetTag(1);

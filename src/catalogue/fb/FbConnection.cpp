@@ -75,30 +75,26 @@ IAttachment *Connection::handle() const
 
 void Connection::attach(const QString &server, const QString &path, const Credentials &login, int forcedWrites)
 {
-    ensureEnvironment();
-    detach();
-    api::Status st;
-    IXpbBuilder *dpb = makeDpb(st, login, false, forcedWrites);
-    const QByteArray loc = engineLocation(server, path).toUtf8();
-    IAttachment *att = api::provider()->attachDatabase(&st, loc.constData(), dpb->getBufferLength(&st),
-                                                        dpb->getBuffer(&st));
-    dpb->dispose();
-    st.check();
-    m_att = att;
-    m_attachmentId = g_nextAttachment++;
-    m_server = server;
-    m_path = path;
+    open(server, path, login, false, forcedWrites);
 }
 
 void Connection::create(const QString &server, const QString &path, const Credentials &login)
 {
+    open(server, path, login, true, -1);
+}
+
+void Connection::open(const QString &server, const QString &path, const Credentials &login, bool creating,
+                      int forcedWrites)
+{
     ensureEnvironment();
     detach();
     api::Status st;
-    IXpbBuilder *dpb = makeDpb(st, login, true);
+    IXpbBuilder *dpb = makeDpb(st, login, creating, forcedWrites);
     const QByteArray loc = engineLocation(server, path).toUtf8();
-    IAttachment *att = api::provider()->createDatabase(&st, loc.constData(), dpb->getBufferLength(&st),
-                                                        dpb->getBuffer(&st));
+    const unsigned len = dpb->getBufferLength(&st);
+    const unsigned char *buf = dpb->getBuffer(&st);
+    IAttachment *att = creating ? api::provider()->createDatabase(&st, loc.constData(), len, buf)
+                                : api::provider()->attachDatabase(&st, loc.constData(), len, buf);
     dpb->dispose();
     st.check();
     m_att = att;

@@ -47,6 +47,7 @@ public:
     static QString engineLocation(const QString &server, const QString &path);
 
 private:
+    void open(const QString &server, const QString &path, const Credentials &login, bool creating, int forcedWrites);
     friend class Transaction;
     void registerTransaction(Transaction *t);
     void unregisterTransaction(Transaction *t);

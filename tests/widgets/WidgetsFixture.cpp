@@ -3,35 +3,6 @@
 #include "FbScript.h"
 #include "FbStatement.h"
 
-void CatalogueTest::SetUp()
-{
-    conn.attach(QString(), tmp.freshCatalogue(), {QStringLiteral("SYSDBA"), QString()});
-    tr = std::make_unique<fb::Transaction>(conn);
-    tr->start();
-}
-
-void CatalogueTest::TearDown()
-{
-    tr.reset();
-    conn.detach();
-}
-
-void CatalogueTest::exec(const QString &sql)
-{
-    fb::Script::executeImmediate(*tr, sql);
-}
-
-QVariant CatalogueTest::scalar(const QString &sql)
-{
-    fb::Statement st(*tr, sql);
-    st.open();
-    QVariant v;
-    if (st.fetch())
-        v = st.value(0);
-    st.close();
-    return v;
-}
-
 void CatalogueTest::addAuthors(int n)
 {
     fb::Statement ins(*tr, "INSERT INTO AUTORI (ID, NOME) VALUES (?, ?)");

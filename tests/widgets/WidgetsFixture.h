@@ -1,6 +1,7 @@
 #pragma once
 // A fresh catalogue attached embedded with a started transaction, and a
 // small in-memory table, for the data-aware widgets.
+#include "CatalogueFixture.h"
 #include "DataSource.h"
 #include "FbConnection.h"
 #include "FbTransaction.h"
@@ -11,19 +12,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class CatalogueTest : public ::testing::Test
+class CatalogueTest : public CatalogueFixture
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    void exec(const QString &sql);
-    QVariant scalar(const QString &sql);
     // Authors 1..N named "Autore 00001" ...
     void addAuthors(int n);
-
-    TempDir tmp;
-    fb::Connection conn;
-    std::unique_ptr<fb::Transaction> tr;
 };
 
 // ID (integer), NOME (text), PREZZO (float "0.00"), DATA (date): ROWS rows.

@@ -1,5 +1,7 @@
 #include "Field.h"
 
+#include "FbSqlText.h"
+
 #include "DataError.h"
 #include "DataSet.h"
 #include "FormatSettings.h"
@@ -9,25 +11,7 @@
 
 namespace {
 
-bool isIntegral(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isIntegral(const QVariant &v) { return fb::isIntegralValue(v); }
 
 bool isNumeric(const QVariant &v)
 {

@@ -2,6 +2,7 @@
 
 #include "FbApi.h"
 #include "FbConnection.h"
+#include "FbSqlText.h"
 #include "FbTransaction.h"
 
 #include <QRegularExpression>
@@ -66,31 +67,9 @@ QStringList Script::split(const QString &text)
     };
     while (i < n) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (text[j] == c) {
-                    if (j + 1 < n && text[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            cur += text.mid(i, j - i + 1);
-            i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
-            qsizetype j = text.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = n;
-            cur += text.mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-            qsizetype j = text.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            cur += text.mid(i, j - i);
-            i = j;
+        if (const qsizetype end = skipQuotedOrComment(text, i); end != i) {
+            cur += text.mid(i, end - i);
+            i = end;
         } else if (QStringView(text).mid(i).startsWith(term)) {
             // SET TERM itself always ends with the terminator in force.
             i += term.size();

@@ -12,51 +12,47 @@
 
 namespace EditorControls {
 
+namespace {
+
+// A named control of kind T bound to FIELD of SOURCE.
+template <typename T> T *bound(QWidget *parent, const QString &name, DataSource *source, const QString &field)
+{
+    auto *c = new T(parent);
+    c->setObjectName(name);
+    c->SetDataSource(source);
+    c->SetDataField(field);
+    return c;
+}
+
+} // namespace
+
 DBEdit *edit(QWidget *parent, const QString &name, DataSource *source, const QString &field)
 {
-    auto *e = new DBEdit(parent);
-    e->setObjectName(name);
-    e->SetDataSource(source);
-    e->SetDataField(field);
-    return e;
+    return bound<DBEdit>(parent, name, source, field);
 }
 
 DBMemo *memo(QWidget *parent, const QString &name, DataSource *source, const QString &field)
 {
-    auto *m = new DBMemo(parent);
-    m->setObjectName(name);
-    m->SetDataSource(source);
-    m->SetDataField(field);
+    auto *m = bound<DBMemo>(parent, name, source, field);
     m->setMaximumHeight(60);
     return m;
 }
 
 DBComboBox *combo(QWidget *parent, const QString &name, DataSource *source, const QString &field)
 {
-    auto *c = new DBComboBox(parent);
-    c->setObjectName(name);
-    c->SetDataSource(source);
-    c->SetDataField(field);
-    return c;
+    return bound<DBComboBox>(parent, name, source, field);
 }
 
 DBCheckBox *check(QWidget *parent, const QString &name, DataSource *source, const QString &field, const QString &text)
 {
-    auto *c = new DBCheckBox(parent);
-    c->setObjectName(name);
+    auto *c = bound<DBCheckBox>(parent, name, source, field);
     c->setText(text);
-    c->SetDataSource(source);
-    c->SetDataField(field);
     return c;
 }
 
 DBLookupComboBox *lookup(QWidget *parent, const QString &name, DataSource *source, const QString &lookupField)
 {
-    auto *l = new DBLookupComboBox(parent);
-    l->setObjectName(name);
-    l->SetDataSource(source);
-    l->SetDataField(lookupField);
-    return l;
+    return bound<DBLookupComboBox>(parent, name, source, lookupField);
 }
 
 DBLookupComboBox *lookupList(QWidget *parent, const QString &name, DataSource *source, const QString &keyField,
@@ -64,6 +60,7 @@ DBLookupComboBox *lookupList(QWidget *parent, const QString &name, DataSource *s
 {
     auto *l = new DBLookupComboBox(parent);
     l->setObjectName(name);
+    // The list comes before the binding, so the first key shown finds its name.
     l->SetListSource(list);
     l->SetKeyField(QStringLiteral("ID"));
     l->SetListField(QStringLiteral("NOME"));

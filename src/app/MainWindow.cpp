@@ -135,6 +135,9 @@ void TFMain::buildPages()
     tsStatistiche = new StatisticsPage(m_arc);
     GStat = tsStatistiche->GStat;
     PageControl1->addTab(tsStatistiche, QStringLiteral("Statistiche"));
+    connect(tsSconti, &DiscountsPage::showRequested, this, [this] { PageControl1->setCurrentWidget(tsSconti); });
+    connect(tsSconti, &DiscountsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
+    connect(tsStatistiche, &StatisticsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
     Preferenze = new PreferencesPage(m_arc);
     PageControl1->addTab(Preferenze, QStringLiteral("Preferenze"));
     Manuale = new ManualPage;
@@ -166,8 +169,7 @@ void TFMain::buildPages()
 
     if (ItemEditor *editor = Browse->editor) {
         editor->OpenUrl = [](const QUrl &url) { urlOpener().open(url.toString()); };
-        connect(editor, &ItemEditor::discountPageRequested, this,
-                [this] { PageControl1->setCurrentWidget(tsSconti); });
+        connect(editor, &ItemEditor::discountPageRequested, tsSconti, &DiscountsPage::eScontoDblClick);
     }
     buildExtraMenu();
 }
@@ -333,6 +335,17 @@ void TFMain::Impostafiltro1Click(int tag)
         column = "CLINGUA";
         value = current(m_arc.TLingue, "NOME");
         break;
+    case 7: {
+        // The column the statistics view shown names.
+        static const char *const columns[][2] = {
+            {"CAUTORI", "AUTORE"}, {"CCATEGORIA", "CATEGORIA"}, {"CCOLLANA", "COLLANA"}, {"CEDITORE", "EDITORE"}, {"ID", "ID"}};
+        const int view = tsStatistiche->StatTable();
+        if (view < 0 || view > 4)
+            return;
+        column = columns[view][0];
+        value = current(m_arc.TStat, columns[view][1]);
+        break;
+    }
     case 8:
         column = "CFORMATO";
         value = current(m_arc.TFormati, "NOME");

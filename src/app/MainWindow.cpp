@@ -8,6 +8,7 @@
 #include "browse/BrowsePage.h"
 #include "browse/logic/BulkCommands.h"
 #include "browse/DiscountsPage.h"
+#include "browse/MergeWindow.h"
 #include "browse/StatisticsPage.h"
 #include "browse/KeywordWindow.h"
 #include "browse/LookupPage.h"
@@ -138,6 +139,10 @@ void TFMain::buildPages()
     connect(tsSconti, &DiscountsPage::showRequested, this, [this] { PageControl1->setCurrentWidget(tsSconti); });
     connect(tsSconti, &DiscountsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
     connect(tsStatistiche, &StatisticsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
+    connect(Autori, &LookupPage::mergeRequested, this, &TFMain::AutoriMerge1Click);
+    connect(Collane, &LookupPage::mergeRequested, this, &TFMain::CollaneMerge1Click);
+    connect(Editori, &LookupPage::mergeRequested, this, &TFMain::Merge1Click);
+    connect(Tabelle, &TablesPage::mergeRequested, this, &TFMain::Merge2Click);
     Preferenze = new PreferencesPage(m_arc);
     PageControl1->addTab(Preferenze, QStringLiteral("Preferenze"));
     Manuale = new ManualPage;
@@ -218,6 +223,21 @@ void TFMain::buildExtraMenu()
     for (QAction *a : CommerceExtraActions)
         a->setVisible(prefs().Commercio);
 }
+
+void TFMain::openMerge(int kind, SqlTable &table)
+{
+    if (!FDataMerge)
+        FDataMerge = new TFDataMerge(m_arc, this);
+    const QVariant current =
+        table.Active() && !table.IsEmpty() ? table.FieldByName(QStringLiteral("ID")).AsVariant() : QVariant();
+    if (FDataMerge->Run(LookupMerge::Kind(kind), current) && table.Active())
+        table.Refresh();
+}
+
+void TFMain::AutoriMerge1Click() { openMerge(int(LookupMerge::Kind::Autori), m_arc.TAutori); }
+void TFMain::CollaneMerge1Click() { openMerge(int(LookupMerge::Kind::Collane), m_arc.TCollane); }
+void TFMain::Merge1Click() { openMerge(int(LookupMerge::Kind::Editori), m_arc.TEditori); }
+void TFMain::Merge2Click() { openMerge(int(LookupMerge::Kind::Categorie), m_arc.TCategorie); }
 
 void TFMain::sbExtraClick()
 {

@@ -10,8 +10,10 @@
 
 class DBGrid;
 class QMenu;
+class SqlTable;
 class QTabWidget;
 class BulkCommands;
+class TFDataMerge;
 class TArc;
 class BrowsePage;
 class DiscountsPage;
@@ -58,6 +60,11 @@ public:
     void N8Mettiiprenotaticomevenduti1Click();
     // "Correggi copertine" on the preferences page.
     void bUtilCopertineClick();
+    // "&Merge..." of the authors, series, publishers pages and the categories grid.
+    void AutoriMerge1Click();
+    void CollaneMerge1Click();
+    void Merge1Click();
+    void Merge2Click();
 
     // Program end: backup offer, settings, column widths, last commit. Runs once.
     void FormDestroy();
@@ -80,6 +87,7 @@ public:
     WheelRouter *wheelRouter = nullptr;
     TFParole *FParole = nullptr;
     QMenu *pmExtra = nullptr;
+    TFDataMerge *FDataMerge = nullptr;
     // The entries shown only in commerce mode.
     QList<QAction *> CommerceExtraActions;
 
@@ -95,6 +103,7 @@ private:
     void RestoreGridWidths(DBGrid *g);
 
     void buildExtraMenu();
+    void openMerge(int kind, SqlTable &table);
 
     TArc &m_arc;
     std::unique_ptr<BulkCommands> m_bulk;

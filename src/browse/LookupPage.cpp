@@ -85,6 +85,9 @@ LookupPage::LookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent),
     QAction *clear = popup->addAction(QStringLiteral("&Togli filtro"));
     clear->setData(tag);
     connect(clear, &QAction::triggered, this, [this, tag] { emit clearFilterRequested(tag); });
+    QAction *merge = popup->addAction(QStringLiteral("&Merge..."));
+    merge->setObjectName(QString::fromLatin1(n.popup) + QStringLiteral("Merge"));
+    connect(merge, &QAction::triggered, this, [this, tag] { emit mergeRequested(tag); });
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popup->popup(grid->viewport()->mapToGlobal(p)); });

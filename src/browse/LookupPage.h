@@ -40,6 +40,8 @@ public:
 signals:
     void setFilterRequested(int tag);
     void clearFilterRequested(int tag);
+    // "&Merge...": the merge window on the current row.
+    void mergeRequested(int tag);
 
 private:
     TArc &m_arc;

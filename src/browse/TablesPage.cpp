@@ -111,6 +111,11 @@ void TablesPage::addPopup(DBGrid *grid, const QString &name, int setTag, int cle
         clear->setData(clearTag);
         connect(clear, &QAction::triggered, this, [this, clearTag] { emit clearFilterRequested(clearTag); });
     }
+    if (setTag == 4) {
+        QAction *merge = menu->addAction(QStringLiteral("&Merge..."));
+        merge->setObjectName(QStringLiteral("Merge2"));
+        connect(merge, &QAction::triggered, this, [this] { emit mergeRequested(4); });
+    }
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });

@@ -30,6 +30,8 @@ public:
 signals:
     void setFilterRequested(int tag);
     void clearFilterRequested(int tag);
+    // "&Merge..." of the categories grid.
+    void mergeRequested(int tag);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -1,0 +1,79 @@
+#include "import/ImportBatch.h"
+
+#include "catalogue/DataModule.h"
+
+namespace {
+
+bool editing(const DataSet &ds)
+{
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
+
+} // namespace
+
+ImportBatch::ImportBatch(TArc &arc, QList<DataSet *> frozen)
+    : m_arc(arc), m_frozen(std::move(frozen)), m_oldSuspendCommits(arc.SuspendCommits),
+      m_oldSuspendAfterPost(arc.SuspendAfterPost)
+{
+    m_arc.TransFB.ensureStarted();
+    // A rollback must undo the import and nothing the user did before it.
+    m_arc.TransFB.commitRetaining();
+    m_arc.SuspendCommits = true;
+    m_arc.SuspendAfterPost = true;
+    for (DataSet *ds : m_frozen)
+        ds->DisableControls();
+    // The link tables follow the editor's state, which frozen controls no longer report.
+    for (SqlTable *t : {&m_arc.TAutoriLibri, &m_arc.TParoleLibri, &m_arc.TLingueEX, &m_arc.TLingueSubt})
+        t->SetReadOnly(false);
+}
+
+ImportBatch::~ImportBatch()
+{
+    if (m_dirty) {
+        try {
+            rollback();
+        } catch (...) {
+            // The engine undoes an unfinished transaction anyway when the attachment ends.
+        }
+    }
+    m_arc.SuspendCommits = m_oldSuspendCommits;
+    m_arc.SuspendAfterPost = m_oldSuspendAfterPost;
+    m_arc.NewItemPending = false;
+    for (DataSet *ds : m_frozen)
+        ds->EnableControls();
+    m_arc.ApplyLinkEditability();
+}
+
+void ImportBatch::commit()
+{
+    m_arc.TransFB.commitRetaining();
+    m_dirty = false;
+    m_arc.NewItemPending = false;
+}
+
+void ImportBatch::cancelEdits()
+{
+    // Not as a new item: cancelling one deletes it, and a delete commits.
+    m_arc.NewItemPending = false;
+    for (DataSet *ds : std::initializer_list<DataSet *>{&m_arc.TAutoriLibri, &m_arc.TParoleLibri, &m_arc.TLingueEX,
+                                                        &m_arc.TLingueSubt, &m_arc.TImmagini, &m_arc.TLibri}) {
+        try {
+            if (editing(*ds))
+                ds->Cancel();
+        } catch (...) {
+            // A row that cannot be cancelled goes with the rollback below.
+        }
+    }
+}
+
+void ImportBatch::rollback()
+{
+    cancelEdits();
+    m_arc.TransFB.rollbackRetaining();
+    m_dirty = false;
+    // The cached rows still hold what was undone.
+    for (DataSet *ds : std::initializer_list<DataSet *>{&m_arc.TLibri, &m_arc.TAutoriLibri, &m_arc.TParoleLibri,
+                                                        &m_arc.TLingueEX, &m_arc.TLingueSubt, &m_arc.TImmagini})
+        if (ds->Active())
+            ds->Refresh();
+}

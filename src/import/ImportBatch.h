@@ -1,0 +1,32 @@
+#pragma once
+// One unit of catalogue writes for an import: what came before is committed,
+// the data module's saves stop committing by themselves and stop notifying
+// the main window, the given data sets stop redrawing, and everything written
+// inside is committed by commit() or else rolled back when the batch ends.
+#include <QList>
+
+class DataSet;
+class TArc;
+
+class ImportBatch
+{
+public:
+    ImportBatch(TArc &arc, QList<DataSet *> frozen);
+    ~ImportBatch();
+    ImportBatch(const ImportBatch &) = delete;
+    ImportBatch &operator=(const ImportBatch &) = delete;
+
+    // Commits what was written since the last commit (the batch goes on).
+    void commit();
+    // Undoes what was written since the last commit and re-reads the edit tables.
+    // A batch that ends without commit() rolls back.
+    void rollback();
+
+private:
+    void cancelEdits();
+
+    TArc &m_arc;
+    QList<DataSet *> m_frozen;
+    bool m_oldSuspendCommits, m_oldSuspendAfterPost;
+    bool m_dirty = true;
+};

@@ -5,6 +5,7 @@
 // forgotten by discard(), for when the caller rolls its transaction back.
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 

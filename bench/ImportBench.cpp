@@ -46,9 +46,8 @@ void reportRates(const QString &name, int items, double engineSecs, double rawSe
 template <typename Fn> double withArc(const QString &file, Fn fn)
 {
     AppPaths::setProgramFolder(QFileInfo(file).absolutePath());
-    ResetPreferences();
+    TArc arc; // reads the (absent) settings file first
     prefs().RequestedDatabase = QLatin1Char(':') + file;
-    TArc arc;
     arc.OpenCatalogue(false, false);
     arc.FillCodedLists(false);
     if (!arc.TLibri.Active())

@@ -108,9 +108,9 @@ int import(const cli::Arguments &args)
     }
     const QString file = QFileInfo(csv.isEmpty() ? from : csv).absoluteFilePath();
     cli::prepareHeadless();
+    TArc arc; // reads the settings file: the location given here goes after it
     if (args.options.contains(QStringLiteral("database")))
         prefs().RequestedDatabase = args.options.value(QStringLiteral("database"));
-    TArc arc;
     arc.OpenCatalogue(false, false);
     if (!arc.Connected() || !arc.TLibri.Active())
         return 1;

@@ -1,6 +1,7 @@
 #include "import/ImportBatch.h"
 
 #include "catalogue/DataModule.h"
+#include "catalogue/fb/FbStatement.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ ImportBatch::ImportBatch(TArc &arc, QList<DataSet *> frozen)
     m_arc.TransFB.commitRetaining();
     m_arc.SuspendCommits = true;
     m_arc.SuspendAfterPost = true;
+    // Item numbers: the highest stored + 1 as the item rule gives them, read
+    // once; nobody else writes items while the batch holds the transaction.
+    readHighestItem();
+    m_oldBeforeInsert = m_arc.TLibri.BeforeInsert;
+    m_arc.TLibri.BeforeInsert = [this](DataSet &) {
+        m_arc.CurrentItemId = ++m_nextItemId;
+        m_arc.NewItemPending = true;
+    };
     for (DataSet *ds : m_frozen)
         ds->DisableControls();
     // The link tables follow the editor's state, which frozen controls no longer report.
@@ -36,12 +45,20 @@ ImportBatch::~ImportBatch()
             // The engine undoes an unfinished transaction anyway when the attachment ends.
         }
     }
+    m_arc.TLibri.BeforeInsert = m_oldBeforeInsert;
     m_arc.SuspendCommits = m_oldSuspendCommits;
     m_arc.SuspendAfterPost = m_oldSuspendAfterPost;
     m_arc.NewItemPending = false;
     for (DataSet *ds : m_frozen)
         ds->EnableControls();
     m_arc.ApplyLinkEditability();
+}
+
+void ImportBatch::readHighestItem()
+{
+    fb::Statement st(m_arc.TransFB, QStringLiteral("SELECT MAX(ID) FROM LIBRI"));
+    st.open();
+    m_nextItemId = st.fetch() && !st.isNull(0) ? st.value(0).toInt() : 0;
 }
 
 void ImportBatch::commit()
@@ -71,6 +88,7 @@ void ImportBatch::rollback()
     cancelEdits();
     m_arc.TransFB.rollbackRetaining();
     m_dirty = false;
+    readHighestItem();
     // The cached rows still hold what was undone.
     for (DataSet *ds : std::initializer_list<DataSet *>{&m_arc.TLibri, &m_arc.TAutoriLibri, &m_arc.TParoleLibri,
                                                         &m_arc.TLingueEX, &m_arc.TLingueSubt, &m_arc.TImmagini})

@@ -5,6 +5,8 @@
 // inside is committed by commit() or else rolled back when the batch ends.
 #include <QList>
 
+#include <functional>
+
 class DataSet;
 class TArc;
 
@@ -24,9 +26,12 @@ public:
 
 private:
     void cancelEdits();
+    void readHighestItem();
 
     TArc &m_arc;
     QList<DataSet *> m_frozen;
+    std::function<void(DataSet &)> m_oldBeforeInsert;
+    int m_nextItemId = 0;
     bool m_oldSuspendCommits, m_oldSuspendAfterPost;
     bool m_dirty = true;
 };

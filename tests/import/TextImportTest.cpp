@@ -212,7 +212,7 @@ TEST_F(TextImportTest, Windows1252FileAndLongLines)
 {
     load("TITOLO;CONDIZIONI\nCitt\xE0 aperta;" + QByteArray(5000, 'c') + "\n");
     map({"TITOLO", "CONDIZIONI"});
-    EXPECT_EQ(importer->Row(0)[1].size(), MaxLineLength - int(QByteArray("Città aperta;").size()));
+    EXPECT_EQ(importer->Row(0)[1].size(), MaxLineLength - int(QStringLiteral("Città aperta;").size()));
     // The column holds 250 characters: the rest of a long value is an error of the line.
     EXPECT_THROW(importer->Import(nullptr), std::exception);
     EXPECT_EQ(count(QStringLiteral("LIBRI")), 0);

@@ -245,21 +245,29 @@ void CatalogueCopier::CopyItem()
     text({"CODICE"});
     item.Post();
 
-    const auto link = [](SqlTable &table, const char *field, int id, int role = -1) {
-        table.Append();
-        table.FieldByName(QString::fromLatin1(field)).SetAsInteger(id);
-        if (role >= 0)
-            table.FieldByName(QStringLiteral("TIPO")).SetAsInteger(role);
-        table.Post();
+    // Link rows straight in: the item is new, so the link tables' own rules
+    // (the item marked changed, a re-read after each row) have nothing to add.
+    const int newId = item.FieldByName(QStringLiteral("ID")).AsInteger();
+    const auto link = [&](const QString &table, const QString &column, int id) {
+        fb::Statement &st = targetStatement(QStringLiteral("INSERT INTO %1 (LIBRO, %2) VALUES (:LIBRO, :V)").arg(table, column));
+        st.setParam(QStringLiteral("LIBRO"), newId);
+        st.setParam(QStringLiteral("V"), id);
+        st.execute();
     };
     for (int k : keywords)
-        link(m_arc.TParoleLibri, "PAROLA", k);
+        link(QStringLiteral("PAROLELIBRI"), QStringLiteral("PAROLA"), k);
     for (int l : subtitles)
-        link(m_arc.TLingueSubt, "LINGUA", l);
+        link(QStringLiteral("LINGUESUBT"), QStringLiteral("LINGUA"), l);
     for (int l : extras)
-        link(m_arc.TLingueEX, "LINGUA", l);
-    for (const auto &[author, role] : authors)
-        link(m_arc.TAutoriLibri, "AUTORE", author, role);
+        link(QStringLiteral("LINGUEEX"), QStringLiteral("LINGUA"), l);
+    for (const auto &[author, role] : authors) {
+        fb::Statement &st =
+            targetStatement(QStringLiteral("INSERT INTO AUTORILIBRI (AUTORE, LIBRO, TIPO) VALUES (:AUTORE, :LIBRO, :TIPO)"));
+        st.setParam(QStringLiteral("AUTORE"), author);
+        st.setParam(QStringLiteral("LIBRO"), newId);
+        st.setParam(QStringLiteral("TIPO"), role);
+        st.execute();
+    }
 
     if (CopyImages) {
         fb::Statement &st = *sourceStatement(QStringLiteral("images"), kSourceImages);
@@ -268,30 +276,42 @@ void CatalogueCopier::CopyItem()
         std::vector<std::pair<QString, QVariant>> images;
         while (st.fetch())
             images.emplace_back(st.value(0).toString(), st.value(1));
-        SqlTable &rows = m_arc.TImmagini;
+        // New image rows are marked changed, as the image table's rule marks them.
+        fb::Statement &add = targetStatement(QStringLiteral(
+            "INSERT INTO IMMAGINI (ID, LIBRO, PATH, TIPO, MODIFICATO) VALUES (GEN_ID(IMMAGINI_ID_GEN, 1), :LIBRO, :PATH, "
+            ":TIPO, 1)"));
         for (const auto &[path, kind] : images) {
-            rows.Append();
-            rows.FieldByName(QStringLiteral("PATH")).SetAsString(path);
-            if (!kind.isNull())
-                rows.FieldByName(QStringLiteral("TIPO")).SetAsInteger(kind.toInt());
-            rows.Post();
+            add.setParam(QStringLiteral("LIBRO"), newId);
+            add.setParam(QStringLiteral("PATH"), path);
+            add.setParam(QStringLiteral("TIPO"), kind);
+            add.execute();
         }
     }
+}
+
+fb::Statement &CatalogueCopier::targetStatement(const QString &sql)
+{
+    std::unique_ptr<fb::Statement> &st = m_targetStatements[sql];
+    if (!st)
+        st = std::make_unique<fb::Statement>(m_arc.TransFB, sql);
+    return *st;
 }
 
 bool CatalogueCopier::copyInBatch(ImportBatch &batch)
 {
     try {
+        batch.beginItem();
         CopyItem();
-        batch.commit();
+        batch.keepItem();
         for (LookupResolver *r : m_targets->all())
             r->accept();
         return true;
     } catch (const std::exception &e) {
         try {
-            batch.rollback();
+            batch.dropItem();
         } catch (const std::exception &) {
-            // The failed item's rows go when the attachment ends at the latest.
+            // The batch's own rollback undoes the item when this cannot.
+            batch.rollback();
         }
         if (m_targets)
             for (LookupResolver *r : m_targets->all())
@@ -315,7 +335,8 @@ void openLinkTables(TArc &arc)
 // Lets the catalogue's lookup data sets see values stored behind their backs.
 void refreshLookups(TArc &arc)
 {
-    for (SqlTable *t : {&arc.TAutori, &arc.TAutoriAux, &arc.TEditori, &arc.TEditoriAux, &arc.TCollane,
+    for (SqlTable *t : {&arc.TAutoriLibri, &arc.TParoleLibri, &arc.TLingueEX, &arc.TLingueSubt, &arc.TImmagini,
+                        &arc.TAutori, &arc.TAutoriAux, &arc.TEditori, &arc.TEditoriAux, &arc.TCollane,
                         &arc.TCollaneAux, &arc.TCategorie, &arc.TCategorieAux, &arc.TLingue, &arc.TFormati,
                         &arc.TFormatiAux, &arc.TSupporti, &arc.TSupportiAux, &arc.TTipoAudio, &arc.TTipoAudioAux,
                         &arc.TParole})
@@ -330,11 +351,14 @@ bool CatalogueCopier::ImportCurrent()
     if (!SourceList.Active() || SourceList.IsEmpty())
         return false;
     m_targets.reset();
+    m_targetStatements.clear();
     bool ok = false;
     {
         openLinkTables(m_arc);
         ImportBatch batch(m_arc, {&m_arc.TLibri, &m_arc.TAutoriLibri});
         ok = copyInBatch(batch);
+        batch.commit();
+        m_targetStatements.clear();
     }
     refreshLookups(m_arc);
     return ok;
@@ -350,6 +374,7 @@ int CatalogueCopier::ImportFiltered(bool ask)
                                      UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No) != UserDialogs::Yes)
         return 0;
     m_targets.reset();
+    m_targetStatements.clear();
     int done = 0;
     {
         openLinkTables(m_arc);
@@ -362,6 +387,9 @@ int CatalogueCopier::ImportFiltered(bool ask)
             if (!copyInBatch(batch))
                 break;
             ++done;
+            // Items are whole by their savepoints; commits come in groups, for speed.
+            if (done % CommitEvery == 0)
+                batch.commit();
             if (OnItem)
                 OnItem(done);
             if (done % PumpEvery == 0)
@@ -375,6 +403,8 @@ int CatalogueCopier::ImportFiltered(bool ask)
             }
             SourceList.Next();
         }
+        batch.commit();
+        m_targetStatements.clear();
         if (OnFinish)
             OnFinish();
     }

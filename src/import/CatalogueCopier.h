@@ -64,16 +64,20 @@ public:
     std::function<void(int done)> OnItem;
     std::function<void()> OnFinish;
     static constexpr int PumpEvery = 10;
+    // Items written between two commits of ImportFiltered.
+    static constexpr int CommitEvery = 100;
 
 private:
     struct Resolvers;
     bool copyInBatch(ImportBatch &batch);
     int sourceLookup(const QString &table, const QVariant &id, const QString &what, LookupResolver &target);
     std::unique_ptr<fb::Statement> &sourceStatement(const QString &key, const QString &sql);
+    fb::Statement &targetStatement(const QString &sql);
 
     TArc &m_arc;
     std::unique_ptr<QTemporaryDir> m_snapshot;
     QString m_sourcePath;
     std::unique_ptr<Resolvers> m_targets;
     std::map<QString, std::unique_ptr<fb::Statement>> m_sourceStatements;
+    std::map<QString, std::unique_ptr<fb::Statement>> m_targetStatements;
 };

@@ -38,6 +38,9 @@ ImportBatch::ImportBatch(TArc &arc, QList<DataSet *> frozen)
 
 ImportBatch::~ImportBatch()
 {
+    m_savepoint.reset();
+    m_release.reset();
+    m_undo.reset();
     if (m_dirty) {
         try {
             rollback();
@@ -83,15 +86,45 @@ void ImportBatch::cancelEdits()
     }
 }
 
+void ImportBatch::beginItem()
+{
+    if (!m_savepoint) {
+        m_savepoint = std::make_unique<fb::Statement>(m_arc.TransFB, QStringLiteral("SAVEPOINT IMPORT_ITEM"));
+        m_release = std::make_unique<fb::Statement>(m_arc.TransFB, QStringLiteral("RELEASE SAVEPOINT IMPORT_ITEM"));
+        m_undo = std::make_unique<fb::Statement>(m_arc.TransFB, QStringLiteral("ROLLBACK TO SAVEPOINT IMPORT_ITEM"));
+    }
+    m_savepoint->execute();
+    m_dirty = true;
+}
+
+void ImportBatch::keepItem()
+{
+    m_release->execute();
+}
+
+void ImportBatch::dropItem()
+{
+    cancelEdits();
+    m_undo->execute();
+    m_release->execute();
+    refreshTables();
+    readHighestItem();
+}
+
+void ImportBatch::refreshTables()
+{
+    // The cached rows still hold what was undone.
+    for (DataSet *ds : std::initializer_list<DataSet *>{&m_arc.TLibri, &m_arc.TAutoriLibri, &m_arc.TParoleLibri,
+                                                        &m_arc.TLingueEX, &m_arc.TLingueSubt, &m_arc.TImmagini})
+        if (ds->Active())
+            ds->Refresh();
+}
+
 void ImportBatch::rollback()
 {
     cancelEdits();
     m_arc.TransFB.rollbackRetaining();
     m_dirty = false;
     readHighestItem();
-    // The cached rows still hold what was undone.
-    for (DataSet *ds : std::initializer_list<DataSet *>{&m_arc.TLibri, &m_arc.TAutoriLibri, &m_arc.TParoleLibri,
-                                                        &m_arc.TLingueEX, &m_arc.TLingueSubt, &m_arc.TImmagini})
-        if (ds->Active())
-            ds->Refresh();
+    refreshTables();
 }

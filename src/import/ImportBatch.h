@@ -6,6 +6,11 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
+
+namespace fb {
+class Statement;
+}
 
 class DataSet;
 class TArc;
@@ -24,13 +29,20 @@ public:
     // A batch that ends without commit() rolls back.
     void rollback();
 
+    // One item inside the batch, kept or undone as a whole without a commit of its own.
+    void beginItem();
+    void keepItem();
+    void dropItem();
+
 private:
     void cancelEdits();
     void readHighestItem();
+    void refreshTables();
 
     TArc &m_arc;
     QList<DataSet *> m_frozen;
     std::function<void(DataSet &)> m_oldBeforeInsert;
+    std::unique_ptr<fb::Statement> m_savepoint, m_release, m_undo;
     int m_nextItemId = 0;
     bool m_oldSuspendCommits, m_oldSuspendAfterPost;
     bool m_dirty = true;

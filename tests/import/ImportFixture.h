@@ -1,7 +1,7 @@
 #pragma once
 // A data module on a fresh catalogue, with helpers to write import files and
 // count what the catalogue holds.
-#include "catalogue/ArcFixture.h"
+#include "support/ArcFixture.h"
 
 #include <QFile>
 

@@ -24,6 +24,10 @@ ImportBatch::ImportBatch(TArc &arc, QList<DataSet *> frozen)
     // Item numbers: the highest stored + 1 as the item rule gives them, read
     // once; nobody else writes items while the batch holds the transaction.
     readHighestItem();
+    // The catalogue has no triggers or defaults: an item's row is what was written,
+    // so reading each one back would only cost time.
+    m_oldRefreshAfterWrite = m_arc.TLibri.RefreshAfterWrite();
+    m_arc.TLibri.SetRefreshAfterWrite(false);
     m_oldBeforeInsert = m_arc.TLibri.BeforeInsert;
     m_arc.TLibri.BeforeInsert = [this](DataSet &) {
         m_arc.CurrentItemId = ++m_nextItemId;
@@ -49,6 +53,7 @@ ImportBatch::~ImportBatch()
         }
     }
     m_arc.TLibri.BeforeInsert = m_oldBeforeInsert;
+    m_arc.TLibri.SetRefreshAfterWrite(m_oldRefreshAfterWrite);
     m_arc.SuspendCommits = m_oldSuspendCommits;
     m_arc.SuspendAfterPost = m_oldSuspendAfterPost;
     m_arc.NewItemPending = false;

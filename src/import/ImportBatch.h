@@ -44,6 +44,7 @@ private:
     std::function<void(DataSet &)> m_oldBeforeInsert;
     std::unique_ptr<fb::Statement> m_savepoint, m_release, m_undo;
     int m_nextItemId = 0;
+    bool m_oldRefreshAfterWrite = true;
     bool m_oldSuspendCommits, m_oldSuspendAfterPost;
     bool m_dirty = true;
 };

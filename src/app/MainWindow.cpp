@@ -6,6 +6,7 @@
 #include "app/PreferencesPage.h"
 #include "app/WheelRouter.h"
 #include "browse/BrowsePage.h"
+#include "browse/logic/BulkCommands.h"
 #include "browse/DiscountsPage.h"
 #include "browse/StatisticsPage.h"
 #include "browse/KeywordWindow.h"
@@ -26,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -132,6 +135,9 @@ void TFMain::buildPages()
     tsStatistiche = new StatisticsPage(m_arc);
     GStat = tsStatistiche->GStat;
     PageControl1->addTab(tsStatistiche, QStringLiteral("Statistiche"));
+    connect(tsSconti, &DiscountsPage::showRequested, this, [this] { PageControl1->setCurrentWidget(tsSconti); });
+    connect(tsSconti, &DiscountsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
+    connect(tsStatistiche, &StatisticsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
     Preferenze = new PreferencesPage(m_arc);
     PageControl1->addTab(Preferenze, QStringLiteral("Preferenze"));
     Manuale = new ManualPage;
@@ -163,15 +169,72 @@ void TFMain::buildPages()
 
     if (ItemEditor *editor = Browse->editor) {
         editor->OpenUrl = [](const QUrl &url) { urlOpener().open(url.toString()); };
-        connect(editor, &ItemEditor::discountPageRequested, this,
-                [this] { PageControl1->setCurrentWidget(tsSconti); });
-        if (QAction *next = editor->AutoAdvanceAction()) {
-            QMenu *extra = menuBar()->addMenu(QStringLiteral("Extra"));
-            extra->setObjectName(QStringLiteral("mnExtra"));
-            extra->addAction(next);
-        }
+        connect(editor, &ItemEditor::discountPageRequested, tsSconti, &DiscountsPage::eScontoDblClick);
     }
+    buildExtraMenu();
 }
+
+void TFMain::buildExtraMenu()
+{
+    m_bulk = std::make_unique<BulkCommands>(m_arc);
+    m_bulk->StatusIndex = [this] { return Browse->cbFiltroStato->currentIndex(); };
+    m_bulk->SelectStatus = [this](int index) { Browse->SelectStatus(index); };
+    m_bulk->SetBusy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+
+    pmExtra = new QMenu(this);
+    pmExtra->setObjectName(QStringLiteral("pmExtra"));
+    const auto add = [this](const char *name, const QString &caption, void (TFMain::*handler)(), bool commerceOnly) {
+        QAction *a = pmExtra->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        if (commerceOnly)
+            CommerceExtraActions << a;
+        return a;
+    };
+    add("N1PulisciNovita", QStringLiteral("1 - Pulisci \"Novità\""), &TFMain::N1PulisciNovitaClick, true);
+    add("N2Cancellalibri1", QStringLiteral("2 - Cancella libri"), &TFMain::N2Cancellalibri1Click, false);
+    add("N3Statistichevendite", QStringLiteral("3 - Statistiche vendite"), &TFMain::N3StatistichevenditeClick, true);
+    add("N4Filtracopertinemancanti1", QStringLiteral("4 - Filtra copertine mancanti"),
+        &TFMain::N4Filtracopertinemancanti1Click, false)
+        ->setVisible(false);
+    add("N5Mettiinvenditainascosti", QStringLiteral("5 - Metti in vendita i nascosti"),
+        &TFMain::N5MettiinvenditainascostiClick, true);
+    add("N6ImportadaExcel1", QStringLiteral("6 - Importa da Excel..."), &TFMain::N6ImportadaExcel1Click, false);
+    add("N7ImportadaaltroVarnok1", QStringLiteral("7 - Importa da altro Varnok..."),
+        &TFMain::N7ImportadaaltroVarnok1Click, false);
+    add("N8Mettiiprenotaticomevenduti1", QStringLiteral("8 - Metti i prenotati come venduti"),
+        &TFMain::N8Mettiiprenotaticomevenduti1Click, true);
+    pmExtra->addSeparator();
+    if (Browse->editor)
+        if (QAction *next = Browse->editor->AutoAdvanceAction())
+            pmExtra->addAction(next);
+    connect(Browse->sbExtra, &QToolButton::clicked, this, &TFMain::sbExtraClick);
+    connect(Preferenze, &PreferencesPage::correggiCopertineRequested, this, &TFMain::bUtilCopertineClick);
+    for (QAction *a : CommerceExtraActions)
+        a->setVisible(prefs().Commercio);
+}
+
+void TFMain::sbExtraClick()
+{
+    const QPoint centre = Browse->sbExtra->rect().center();
+    pmExtra->popup(Browse->sbExtra->mapToGlobal(centre));
+}
+
+void TFMain::N1PulisciNovitaClick() { m_bulk->PulisciNovita(); }
+void TFMain::N2Cancellalibri1Click() { m_bulk->CancellaLibri(); }
+void TFMain::N5MettiinvenditainascostiClick() { m_bulk->MettiInVenditaNascosti(); }
+void TFMain::N8Mettiiprenotaticomevenduti1Click() { m_bulk->PrenotatiVenduti(); }
+void TFMain::bUtilCopertineClick() { m_bulk->CorreggiCopertine(Preferenze->eUtilCopertine->text()); }
+
+// The windows of these entries join as their subsystems are built.
+void TFMain::N3StatistichevenditeClick() {}
+void TFMain::N6ImportadaExcel1Click() {}
+void TFMain::N7ImportadaaltroVarnok1Click() {}
 
 void TFMain::RestoreGridWidths(DBGrid *g)
 {
@@ -226,6 +289,8 @@ void TFMain::ApplyCommerceMode(bool commerce)
 {
     Browse->FillStatusEntries(commerce);
     Browse->ApplyCommerceMode(commerce);
+    for (QAction *a : CommerceExtraActions)
+        a->setVisible(commerce);
     PageControl1->setTabVisible(PageControl1->indexOf(tsSconti), commerce);
     Preferenze->ApplyCommerceMode(commerce);
     if (Browse->editor)
@@ -270,6 +335,17 @@ void TFMain::Impostafiltro1Click(int tag)
         column = "CLINGUA";
         value = current(m_arc.TLingue, "NOME");
         break;
+    case 7: {
+        // The column the statistics view shown names.
+        static const char *const columns[][2] = {
+            {"CAUTORI", "AUTORE"}, {"CCATEGORIA", "CATEGORIA"}, {"CCOLLANA", "COLLANA"}, {"CEDITORE", "EDITORE"}, {"ID", "ID"}};
+        const int view = tsStatistiche->StatTable();
+        if (view < 0 || view > 4)
+            return;
+        column = columns[view][0];
+        value = current(m_arc.TStat, columns[view][1]);
+        break;
+    }
     case 8:
         column = "CFORMATO";
         value = current(m_arc.TFormati, "NOME");

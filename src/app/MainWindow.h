@@ -3,10 +3,15 @@
 // pages, discounts, statistics, preferences and the manual. Creating it
 // applies the preferences and commerce mode, opens the catalogue and the
 // browse list; destroying it offers the weekly backup and saves the settings.
+#include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class DBGrid;
+class QMenu;
 class QTabWidget;
+class BulkCommands;
 class TArc;
 class BrowsePage;
 class DiscountsPage;
@@ -41,6 +46,19 @@ public:
     // "Sync..." on the preferences page.
     void bSyncClick();
 
+    // The "Extra" menu and its commands.
+    void sbExtraClick();
+    void N1PulisciNovitaClick();
+    void N2Cancellalibri1Click();
+    void N3StatistichevenditeClick();
+    void N4Filtracopertinemancanti1Click() {}
+    void N5MettiinvenditainascostiClick();
+    void N6ImportadaExcel1Click();
+    void N7ImportadaaltroVarnok1Click();
+    void N8Mettiiprenotaticomevenduti1Click();
+    // "Correggi copertine" on the preferences page.
+    void bUtilCopertineClick();
+
     // Program end: backup offer, settings, column widths, last commit. Runs once.
     void FormDestroy();
 
@@ -61,6 +79,9 @@ public:
     ManualPage *Manuale = nullptr;
     WheelRouter *wheelRouter = nullptr;
     TFParole *FParole = nullptr;
+    QMenu *pmExtra = nullptr;
+    // The entries shown only in commerce mode.
+    QList<QAction *> CommerceExtraActions;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -73,7 +94,10 @@ private:
     DBGrid *grid(const char *name) const;
     void RestoreGridWidths(DBGrid *g);
 
+    void buildExtraMenu();
+
     TArc &m_arc;
+    std::unique_ptr<BulkCommands> m_bulk;
     int m_currentPage = 0;
     bool m_destroyed = false;
 };

@@ -176,10 +176,21 @@ PreferencesPage::PreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent), 
     buttons->addWidget(bCFGConferma);
     buttons->addWidget(bCFGAnnulla);
     buttons->addStretch(1);
+    bUtilCopertine = button(this, "bUtilCopertine", QStringLiteral("Correggi copertine"));
+    eUtilCopertine = new QLineEdit(this);
+    eUtilCopertine->setObjectName(QStringLiteral("eUtilCopertine"));
+    eUtilCopertine->setToolTip(QStringLiteral("stringa da togliere dall'inizio del path delle copertine"));
+    auto *utilities = new QHBoxLayout;
+    utilities->addWidget(bUtilCopertine);
+    utilities->addWidget(eUtilCopertine, 1);
+    const bool debug = prefs().Debug != 0;
+    bUtilCopertine->setVisible(debug);
+    eUtilCopertine->setVisible(debug);
 
     auto *left = new QVBoxLayout;
     left->addWidget(general);
     left->addLayout(buttons);
+    left->addLayout(utilities);
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addStretch(1);
@@ -199,6 +210,7 @@ PreferencesPage::PreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent), 
 
     connect(bCFGConferma, &QPushButton::clicked, this, &PreferencesPage::bCFGConfermaClick);
     connect(bSync, &QPushButton::clicked, this, &PreferencesPage::syncRequested);
+    connect(bUtilCopertine, &QPushButton::clicked, this, &PreferencesPage::correggiCopertineRequested);
     connect(bCFGAnnulla, &QPushButton::clicked, this, &PreferencesPage::ShowPreferences);
     connect(sbPath, &QToolButton::clicked, this, &PreferencesPage::sbPathClick);
     connect(sbDatabase, &QToolButton::clicked, this, &PreferencesPage::sbDatabaseClick);

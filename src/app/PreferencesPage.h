@@ -52,12 +52,17 @@ public:
     QToolButton *sbPath, *sbDatabase;
     QPushButton *bSync, *bCFGConferma, *bCFGAnnulla, *bOpenDatabase, *bBackup, *bCreaDB;
     TVersionStaticText *lProductName, *lFileVersion;
+    // "Correggi copertine" and the prefix it removes: shown with Debug only.
+    QPushButton *bUtilCopertine;
+    QLineEdit *eUtilCopertine;
 
 signals:
     // After "Conferma" saved: the main window applies the preferences and refreshes the list.
     void confirmed();
     // "Sync...": the main window opens the synchronisation window.
     void syncRequested();
+    // "Correggi copertine".
+    void correggiCopertineRequested();
 
 private:
     TArc &m_arc;

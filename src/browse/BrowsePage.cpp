@@ -99,6 +99,12 @@ BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
     sbFiltroParole->setCheckable(true);
     barLayout->addWidget(sbFiltroParole);
 
+    sbExtra = new QToolButton(bar);
+    sbExtra->setObjectName(QStringLiteral("sbExtra"));
+    sbExtra->setText(QStringLiteral("Extra"));
+    sbExtra->setToolTip(QStringLiteral("Comandi extra!"));
+    barLayout->addWidget(sbExtra);
+
     auto *lStato = new QLabel(QStringLiteral("Stato"), bar);
     lStato->setObjectName(QStringLiteral("lFiltroStato"));
     barLayout->addWidget(lStato);

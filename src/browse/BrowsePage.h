@@ -48,6 +48,8 @@ public:
     QLineEdit *eRicerca = nullptr;
     QLabel *stNumero = nullptr;
     QToolButton *sbFiltroParole = nullptr;
+    // "Comandi extra!": the main window shows its menu pmExtra.
+    QToolButton *sbExtra = nullptr;
     QMenu *pmLibri = nullptr;
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.

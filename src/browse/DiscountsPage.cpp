@@ -1,9 +1,30 @@
 #include "browse/DiscountsPage.h"
 
+#include "browse/logic/DiscountCommands.h"
 #include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "core/Seams.h"
 #include "widgets/DBGrid.h"
+#include "widgets/DBNavigator.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+QToolButton *tool(QWidget *parent, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
 
 DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
 {
@@ -13,9 +34,42 @@ DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_ar
     GSconti->SetDataSource(&m_arc.DSSconti);
     GSconti->SetShowFilterRow(true);
     GSconti->SetFilterWildcards(true);
+    GSconti->SetTitleSort(true);
+    GSconti->SetSortMode(GridSorter::Mode::InMemory);
+
+    nvSconti = new DBNavigator(this);
+    nvSconti->setObjectName(QStringLiteral("nvSconti"));
+    nvSconti->SetDataSource(&m_arc.DSSconti);
+    nvSconti->SetVisibleButtons(navBit(NavButton::First) | navBit(NavButton::Prior) | navBit(NavButton::Next) |
+                                navBit(NavButton::Last) | navBit(NavButton::Edit) | navBit(NavButton::Post) |
+                                navBit(NavButton::Cancel) | navBit(NavButton::Refresh));
+    sbScontiRefresh = tool(this, "sbScontiRefresh", QStringLiteral("Ricalcola"), QStringLiteral("Ricalcola"));
+    sbScontiEsporta = tool(this, "sbScontiEsporta", QStringLiteral("Esporta"), QStringLiteral("Esporta elenco"));
+    sbScontiHTML = tool(this, "sbScontiHTML", QStringLiteral("Link"), QStringLiteral("Genera Link"));
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(nvSconti);
+    bar->addWidget(sbScontiRefresh);
+    bar->addWidget(sbScontiEsporta);
+    bar->addWidget(sbScontiHTML);
+    bar->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(GSconti);
+    layout->addLayout(bar);
+    layout->addWidget(GSconti, 1);
+
+    pmSconti = new QMenu(this);
+    pmSconti->setObjectName(QStringLiteral("pmSconti"));
+    QAction *set = pmSconti->addAction(QStringLiteral("&Imposta filtro"));
+    set->setData(11);
+    connect(set, &QAction::triggered, this, [this] { emit setFilterRequested(11); });
+    GSconti->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GSconti, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmSconti->popup(GSconti->viewport()->mapToGlobal(p)); });
+
+    connect(sbScontiRefresh, &QToolButton::clicked, this, &DiscountsPage::sbScontiRefreshClick);
+    connect(sbScontiEsporta, &QToolButton::clicked, this, &DiscountsPage::sbScontiEsportaClick);
+    connect(sbScontiHTML, &QToolButton::clicked, this, &DiscountsPage::sbScontiHTMLClick);
 }
 
 void DiscountsPage::Leave()
@@ -28,4 +82,46 @@ void DiscountsPage::Leave()
     } catch (const std::exception &) {
         // Changing page must not fail: the rows are read again at the next refresh.
     }
+}
+
+void DiscountsPage::sbScontiRefreshClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DiscountCommands::Recount(m_arc);
+    QApplication::restoreOverrideCursor();
+}
+
+void DiscountsPage::sbScontiEsportaClick()
+{
+    if (OnExport)
+        OnExport();
+}
+
+void DiscountsPage::sbScontiHTMLClick()
+{
+    const QString path = userDialogs().saveFile(
+        QStringLiteral("Genera tabella"), QString(),
+        QStringLiteral("File HTML (*.htm *.html);;File di testo (*.txt);;Tutti i file (*)"), QStringLiteral("html"));
+    if (path.isEmpty())
+        return;
+    try {
+        const Preferences &p = prefs();
+        const QStringList lines = DiscountCommands::LinkTable(m_arc.QSconti, p.URLSito, p.Catalogo, p.CleanURLs);
+        if (!DiscountCommands::WriteLines(path, lines))
+            userDialogs().message(QStringLiteral("Genera tabella"), QStringLiteral("Impossibile scrivere ") + path,
+                                  UserDialogs::Icon::Error, UserDialogs::Ok);
+    } catch (const std::exception &) {
+        // Reading the discounts failed: the file holds what was written (the page gives no message).
+    }
+    try {
+        m_arc.QSconti.First();
+    } catch (const std::exception &) {
+        // Only the grid's position.
+    }
+}
+
+void DiscountsPage::eScontoDblClick()
+{
+    DiscountCommands::LocateItemDiscount(m_arc);
+    emit showRequested();
 }

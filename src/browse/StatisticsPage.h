@@ -1,9 +1,12 @@
 #pragma once
-// The statistics page tsStatistiche: the read-only grid GStat over the
-// statistics data set.
+// The statistics page tsStatistiche: one of five statistics views chosen by
+// rgStatTable in the read-only grid GStat; "Genera Link" for "Categorie".
 #include <QWidget>
 
 class DBGrid;
+class QButtonGroup;
+class QMenu;
+class QToolButton;
 class TArc;
 
 class StatisticsPage : public QWidget
@@ -12,5 +15,20 @@ class StatisticsPage : public QWidget
 public:
     explicit StatisticsPage(TArc &arc, QWidget *parent = nullptr);
 
+    int StatTable() const;
+    void rgStatTableClick(int index);
+    void sbLinkCategorieClick();
+
     DBGrid *GStat = nullptr;
+    QWidget *rgStatTable = nullptr;
+    QButtonGroup *statChoice = nullptr;
+    QToolButton *sbLinkCategorie = nullptr;
+    QMenu *pmStat = nullptr;
+
+signals:
+    // "&Imposta filtro" (tag 7).
+    void setFilterRequested(int tag);
+
+private:
+    TArc &m_arc;
 };

@@ -1,0 +1,163 @@
+#include "browse/logic/DiscountCommands.h"
+
+#include "catalogue/DataModule.h"
+#include "catalogue/data/FormatSettings.h"
+
+#include <QFile>
+#include <QStringConverter>
+#include <QUrl>
+
+namespace DiscountCommands {
+
+namespace {
+
+// The sixth line of the recount script holds the state condition.
+constexpr int kConditionLine = 5;
+const char kCommerceCondition[] = "WHERE not (Libri.editore Is Null) and not (Libri.Collana Is Null) and "
+                                  "((Libri.STATO <= 1) or (Libri.STATO = 5))";
+
+// Escaped for HTML; letters outside ASCII as character references, so the
+// page reads the same whatever code page the file is opened in.
+QString html(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.toHtmlEscaped())
+        out += c.unicode() < 0x80 ? QString(c) : QStringLiteral("&#%1;").arg(c.unicode());
+    return out;
+}
+// A value in a query string, then escaped for the attribute it stands in.
+QString query(const QString &text) { return html(QString::fromLatin1(QUrl::toPercentEncoding(text))); }
+
+} // namespace
+
+void Recount(TArc &arc)
+{
+    try {
+        QStringList lines = arc.FBSconti.Lines();
+        while (lines.size() <= kConditionLine)
+            lines << QString();
+        lines[kConditionLine] = QString::fromLatin1(kCommerceCondition);
+        arc.FBSconti.SetLines(lines);
+        arc.FBSconti.Execute();
+        arc.TransFB.commitRetaining();
+        for (DataSet *ds : arc.CatalogueDataSets())
+            if (!ds->Active())
+                ds->Open();
+        arc.QSconti.Refresh();
+        if (arc.TSconti.Active())
+            arc.TSconti.Refresh();
+    } catch (const std::exception &) {
+        // The page's commands give no message; the grid shows what SCONTI holds.
+    }
+}
+
+QStringList LinkTable(DataSet &discounts, const QString &site, const QString &catalogue, bool cleanUrls)
+{
+    const QString base = html(site + catalogue) + (cleanUrls ? QStringLiteral("?") : QStringLiteral("&amp;"));
+    QStringList out;
+    out << QStringLiteral("<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">")
+        << QStringLiteral("<tr><td><b>Editore</b></td><td><b>Collana</b></td><td><b>Offerta</b></td><td><b>Sconto</b>"
+                          "</td><td><b>Num libri</b></td></tr>");
+    discounts.First();
+    while (!discounts.Eof()) {
+        const int count = discounts.FieldByName(QStringLiteral("NUMLIBRI")).AsInteger();
+        if (count > 0) {
+            const QString publisher = discounts.FieldByName(QStringLiteral("CEDITORE")).AsString();
+            const QString series = discounts.FieldByName(QStringLiteral("CCOLLANA")).AsString();
+            const double discount = discounts.FieldByName(QStringLiteral("SCONTO")).AsFloat();
+            const QString publisherLink = QStringLiteral("<a href=\"") + base + QStringLiteral("field_libri_editore_value=") +
+                                          query(publisher) + QStringLiteral("&amp;items_per_page=10\">") +
+                                          html(publisher) + QStringLiteral("</a>");
+            const QString seriesLink = QStringLiteral("<a href=\"") + base + QStringLiteral("field_libri_editore_value=") +
+                                       query(publisher) + QStringLiteral("&amp;field_libri_collana_value=") +
+                                       query(series) + QStringLiteral("&amp;items_per_page=10\">") + html(series) +
+                                       QStringLiteral("</a>");
+            QString offer, value;
+            if (discount != 0) {
+                offer = QStringLiteral("In offerta");
+                value = FormatFloat(QStringLiteral("#,##0.00"), discount) + QStringLiteral("%");
+            }
+            out << QStringLiteral("<tr>")
+                << QStringLiteral("<td>") + publisherLink + QStringLiteral("</td><td>") + seriesLink +
+                       QStringLiteral("</td><td>") + offer + QStringLiteral("</td><td>") + value +
+                       QStringLiteral("</td><td>") + QString::number(count) + QStringLiteral("</td>")
+                << QStringLiteral("</tr>");
+        }
+        discounts.Next();
+    }
+    out << QStringLiteral("</table>");
+    return out;
+}
+
+QString CategoriesPage(DataSet &stats)
+{
+    QString out = QStringLiteral(
+        "<html><head><style>body{font-family:Arial;font-size:12pt;color:#004080}"
+        "a:link{color:red}a:visited{color:purple}a:active{color:blue}</style></head><body>\n<br>\n"
+        "<table bgcolor=\"#FFFFFF\" style=\"color:#000000\">\n"
+        "<tr bgcolor=\"#336699\" style=\"color:#FFFFFF\"><th>CATEGORIA</th><th>NUMERO</th></tr>\n");
+    stats.First();
+    for (int row = 1; !stats.Eof(); ++row, stats.Next()) {
+        out += row % 2 ? QStringLiteral("<tr bgcolor=\"#FFFFCF\">") : QStringLiteral("<tr>");
+        out += QStringLiteral("<td>") + html(stats.FieldByName(QStringLiteral("CATEGORIA")).AsString()) +
+               QStringLiteral("</td><td>") + stats.FieldByName(QStringLiteral("NUMERO")).AsString() +
+               QStringLiteral("</td></tr>\n");
+    }
+    out += QStringLiteral("</table>\n<br>\n</body></html>\n");
+    return out;
+}
+
+bool WriteLines(const QString &path, const QStringList &lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    auto encode = QStringEncoder(QStringConverter::Latin1);
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += encode(l + QStringLiteral("\r\n"));
+    return f.write(bytes) == bytes.size() && f.flush();
+}
+
+bool LocateItemDiscount(TArc &arc)
+{
+    try {
+        const QVariant publisher = arc.TLibri.FieldByName(QStringLiteral("EDITORE")).AsVariant();
+        const QVariant series = arc.TLibri.FieldByName(QStringLiteral("COLLANA")).AsVariant();
+        if (publisher.isNull() || series.isNull() || !arc.QSconti.Active())
+            return false;
+        return arc.QSconti.Locate(QStringLiteral("EDITORE;COLLANA"), QVariantList{publisher, series});
+    } catch (const std::exception &) {
+        // The page is shown either way.
+        return false;
+    }
+}
+
+QStringList StatisticsCaptions()
+{
+    return {QStringLiteral("Autori"), QStringLiteral("Categorie"), QStringLiteral("Collane"), QStringLiteral("Editori"),
+            QStringLiteral("Modificati")};
+}
+
+QString StatisticsView(int index)
+{
+    static const char *const views[] = {"STAT_AUTORI", "STAT_CATEGORIE", "STAT_COLLANE", "STAT_EDITORI", "MODIFICATI"};
+    return index >= 0 && index < 5 ? QString::fromLatin1(views[index]) : QString();
+}
+
+void ChooseStatistics(TArc &arc, int index)
+{
+    const QString view = StatisticsView(index);
+    if (view.isEmpty())
+        return;
+    try {
+        arc.TStat.Close();
+        arc.TStat.SetOrderFields(QString());
+        arc.TStat.SetTableName(view);
+        arc.TStat.Open();
+    } catch (const std::exception &) {
+        // The page's commands give no message; the grid stays empty.
+    }
+}
+
+} // namespace DiscountCommands

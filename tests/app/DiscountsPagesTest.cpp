@@ -1,0 +1,156 @@
+// The discounts and statistics pages: recount, link tables, the item's
+// discount, the statistics views.
+#include "support/MainWindowFixture.h"
+
+#include "browse/BrowsePage.h"
+#include "browse/DiscountsPage.h"
+#include "browse/StatisticsPage.h"
+#include "browse/logic/DiscountCommands.h"
+#include "widgets/DBGrid.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFile>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+class DiscountsTest : public MainWindowTest
+{
+protected:
+    // Publishers 1 "Adelphi", 2 "Sellerio & C. <Palermo>"; series 1 "Gialli", 2 "Blu"; items for sale on
+    // (1,1) x2, (2,2) x1; a sold item on (1,2).
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        writePreferences({QStringLiteral("Commercio=1"), QStringLiteral("URLSito=http://shop.example/"),
+                          QStringLiteral("Catalogo=catalogo")});
+        startArc();
+        exec(QStringLiteral("DELETE FROM LIBRI"));
+        exec(QStringLiteral("INSERT INTO EDITORI (ID, NOME) VALUES (1, 'Adelphi')"));
+        exec(QStringLiteral("INSERT INTO EDITORI (ID, NOME) VALUES (2, 'Sellerio & C. <Palermo>')"));
+        exec(QStringLiteral("INSERT INTO COLLANE (ID, NOME) VALUES (1, 'Gialli')"));
+        exec(QStringLiteral("INSERT INTO COLLANE (ID, NOME) VALUES (2, 'Blu')"));
+        item(1, 0, 1, 1);
+        item(2, 0, 1, 1);
+        item(3, 0, 2, 2);
+        item(4, 2, 1, 2);
+        startMain();
+        page = main->tsSconti;
+    }
+    void item(int id, int state, int publisher, int series)
+    {
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, COLLANA, MODIFICATO) "
+                            "VALUES (%1, 'T%1', 0, %2, %3, %4, 0)")
+                 .arg(id)
+                 .arg(state)
+                 .arg(publisher)
+                 .arg(series));
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        DataSet &q = arc->QSconti;
+        q.Refresh();
+        for (q.First(); !q.Eof(); q.Next())
+            out << QStringLiteral("%1/%2 %3 %4")
+                       .arg(q.FieldByName(QStringLiteral("CEDITORE")).AsString(),
+                            q.FieldByName(QStringLiteral("CCOLLANA")).AsString())
+                       .arg(q.FieldByName(QStringLiteral("NUMLIBRI")).AsInteger())
+                       .arg(q.FieldByName(QStringLiteral("SCONTO")).AsFloat());
+        return out;
+    }
+    DiscountsPage *page = nullptr;
+};
+
+TEST_F(DiscountsTest, RecountKeepsDiscountsDropsSoldPairsAndBringsThemBackAtZero)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    const QStringList first = rows();
+    EXPECT_EQ(first, (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+    exec(QStringLiteral("UPDATE SCONTI SET SCONTO = 10 WHERE EDITORE = 1"));
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Adelphi/Gialli 2 10"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+
+    exec(QStringLiteral("UPDATE LIBRI SET STATO = 2 WHERE EDITORE = 1"));
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")});
+    exec(QStringLiteral("UPDATE LIBRI SET STATO = 0 WHERE ID = 1"));
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    EXPECT_EQ(rows().first(), QStringLiteral("Adelphi/Gialli 1 0"));
+}
+
+TEST_F(DiscountsTest, LinkTableEscapesNamesAndFollowsCleanUrls)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    exec(QStringLiteral("UPDATE SCONTI SET SCONTO = 10 WHERE EDITORE = 1"));
+    exec(QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 5, 0)"));
+    rows();
+    for (bool clean : {false, true}) {
+        SCOPED_TRACE(clean);
+        const QStringList lines =
+            DiscountCommands::LinkTable(arc->QSconti, QStringLiteral("http://shop.example/"), QStringLiteral("catalogo"), clean);
+        const QString sep = clean ? QStringLiteral("?") : QStringLiteral("&amp;");
+        ASSERT_EQ(lines.size(), 2 + 3 * 2 + 1); // the NUMLIBRI 0 pair is left out
+        EXPECT_EQ(lines.at(3), QStringLiteral("<td><a href=\"http://shop.example/catalogo") + sep +
+                                   QStringLiteral("field_libri_editore_value=Adelphi&amp;items_per_page=10\">Adelphi</a>"
+                                                  "</td><td><a href=\"http://shop.example/catalogo") +
+                                   sep +
+                                   QStringLiteral("field_libri_editore_value=Adelphi&amp;field_libri_collana_value="
+                                                  "Gialli&amp;items_per_page=10\">Gialli</a></td><td>In offerta</td>"
+                                                  "<td>10,00%</td><td>2</td>"));
+        // A name with "&" and "<" neither breaks the address nor the page.
+        EXPECT_TRUE(lines.at(6).contains(QStringLiteral("field_libri_editore_value=Sellerio%20%26%20C.%20%3CPalermo%3E")));
+        EXPECT_TRUE(lines.at(6).contains(QStringLiteral(">Sellerio &amp; C. &lt;Palermo&gt;</a>")));
+        EXPECT_TRUE(lines.at(6).contains(QStringLiteral("<td></td><td></td><td>1</td>"))); // discount 0: empty cells
+    }
+}
+
+TEST_F(DiscountsTest, GenerateLinkWritesTheChosenFile)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    const QString file = dir.file(QStringLiteral("link.html"));
+    dialogs.queueFile(file);
+    QTest::mouseClick(page->sbScontiHTML, Qt::LeftButton);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("<table width=\"100%\""));
+    EXPECT_TRUE(text.trimmed().endsWith("</table>"));
+}
+
+TEST_F(DiscountsTest, DoubleClickOnTheDiscountShowsThePageAlsoWithoutSeries)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    ASSERT_TRUE(arc->TLibri.Locate(QStringLiteral("ID"), 3));
+    page->eScontoDblClick();
+    EXPECT_EQ(main->PageControl1->currentWidget(), static_cast<QWidget *>(page));
+    EXPECT_EQ(arc->QSconti.FieldByName(QStringLiteral("EDITORE")).AsInteger(), 2);
+
+    main->PageControl1->setCurrentWidget(main->Browse);
+    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, MODIFICATO) VALUES (9, 'S', 0, 0, 1, 0)"));
+    arc->TLibri.Refresh();
+    ASSERT_TRUE(arc->TLibri.Locate(QStringLiteral("ID"), 9));
+    page->eScontoDblClick();
+    EXPECT_EQ(main->PageControl1->currentWidget(), static_cast<QWidget *>(page));
+}
+
+TEST_F(DiscountsTest, StatisticsLinkOnlyForCategoriesAndFilterByTheViewsColumn)
+{
+    StatisticsPage *stats = main->tsStatistiche;
+    main->PageControl1->setCurrentWidget(stats);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        QTest::mouseClick(stats->statChoice->button(i), Qt::LeftButton);
+        EXPECT_EQ(stats->StatTable(), i);
+        EXPECT_EQ(arc->TStat.TableName(), DiscountCommands::StatisticsView(i));
+        EXPECT_EQ(stats->sbLinkCategorie->isVisibleTo(stats), i == 1);
+    }
+    // "Editori": the browse list on the publisher of the current row.
+    QTest::mouseClick(stats->statChoice->button(3), Qt::LeftButton);
+    ASSERT_TRUE(arc->TStat.Locate(QStringLiteral("EDITORE"), QStringLiteral("Adelphi")));
+    main->Impostafiltro1Click(7);
+    EXPECT_EQ(main->PageControl1->currentWidget(), static_cast<QWidget *>(main->Browse));
+    EXPECT_EQ(browseIds(), (QList<int>{1, 2})); // "Da vendere" stays on: item 4 is sold
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What a column of a text import can be assigned to: item fields and author
+// roles, as one sorted choice list headed by "(ignora)".
+#include <QString>
+#include <QStringList>
+
+class TArc;
+
+namespace importdest {
+
+inline const QString Ignore = QStringLiteral("(ignora)");
+// Author-role choices are the role's description behind this prefix.
+inline constexpr QChar RolePrefix = QLatin1Char('_');
+
+// The item table's fields (upper case, without the excluded and, outside
+// commerce mode, the commerce fields, and without read-only lookups that
+// could store nothing) and "_" + each author role, sorted ignoring case,
+// "(ignora)" first. The data module must be open.
+QStringList Choices(TArc &arc);
+// Whether the item field NAME is offered.
+bool Offered(const QString &name);
+// Index in CHOICES of the entry equal to HEADER ignoring case; -1 when none.
+int Preselect(const QStringList &choices, const QString &header);
+
+} // namespace importdest

@@ -9,6 +9,9 @@
 #include "browse/logic/BulkCommands.h"
 #include "browse/DiscountsPage.h"
 #include "browse/MergeWindow.h"
+#include "browse/editor/RepeatMode.h"
+#include "import/ui/CatalogueImportWindow.h"
+#include "import/ui/TextImportWindow.h"
 #include "browse/StatisticsPage.h"
 #include "browse/KeywordWindow.h"
 #include "browse/LookupPage.h"
@@ -253,8 +256,29 @@ void TFMain::bUtilCopertineClick() { m_bulk->CorreggiCopertine(Preferenze->eUtil
 
 // The windows of these entries join as their subsystems are built.
 void TFMain::N3StatistichevenditeClick() {}
-void TFMain::N6ImportadaExcel1Click() {}
-void TFMain::N7ImportadaaltroVarnok1Click() {}
+
+void TFMain::N6ImportadaExcel1Click()
+{
+    if (!FImport) {
+        FImport = new TFImport(m_arc, this);
+        FImport->OnSetRepeatedValues = [this] {
+            if (Browse->editor)
+                Browse->editor->Repeat().Impostavalori1Click();
+        };
+    }
+    FImport->exec();
+    if (m_arc.Varnok.Active())
+        m_arc.Varnok.Refresh();
+}
+
+void TFMain::N7ImportadaaltroVarnok1Click()
+{
+    if (!FImport2)
+        FImport2 = new TFImport2(m_arc, this);
+    FImport2->exec();
+    if (m_arc.Varnok.Active())
+        m_arc.Varnok.Refresh();
+}
 
 void TFMain::RestoreGridWidths(DBGrid *g)
 {

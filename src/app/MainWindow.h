@@ -14,6 +14,8 @@ class SqlTable;
 class QTabWidget;
 class BulkCommands;
 class TFDataMerge;
+class TFImport;
+class TFImport2;
 class TArc;
 class BrowsePage;
 class DiscountsPage;
@@ -88,6 +90,8 @@ public:
     TFParole *FParole = nullptr;
     QMenu *pmExtra = nullptr;
     TFDataMerge *FDataMerge = nullptr;
+    TFImport *FImport = nullptr;
+    TFImport2 *FImport2 = nullptr;
     // The entries shown only in commerce mode.
     QList<QAction *> CommerceExtraActions;
 

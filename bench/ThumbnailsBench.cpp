@@ -13,6 +13,7 @@
 #include "images/engine/ImageFiles.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -25,7 +26,7 @@ namespace {
 constexpr int Pictures = 10;
 constexpr int Steps = 100;
 const QSize Thumb(190, 260);
-const QSize Cover(600, 600);
+const QSize Cover(400, 400);
 
 // A photo-like picture: gradients under noise, so JPEG has real work to do.
 QImage photo(int seed)
@@ -50,17 +51,23 @@ QImage photo(int seed)
     return img;
 }
 
-// What the image page reads for the current item: rows, then each thumbnail
-// and the cover decoded at the size shown. Returns the pictures decoded.
+// What the image page reads for the current item: the rows, then each file
+// once at the size of its largest view (a front cover also feeds the cover
+// view), spread over the cores. Returns the pictures read.
 int readPage(TArc &arc)
 {
-    int decoded = 0;
+    QHash<QString, QSize> boxes;
     for (const CoverImages::Row &r : CoverImages(arc).Rows()) {
         const QString file = ResolveCoverPath(r.path);
-        decoded += !ImageFiles::LoadFitting(file, Thumb).isNull();
-        if (r.kind == CoverImages::FrontCover)
-            decoded += !ImageFiles::LoadFitting(file, Cover).isNull();
+        if (!file.isEmpty())
+            boxes[file] = boxes.value(file).expandedTo(r.kind == CoverImages::FrontCover ? Cover : Thumb);
     }
+    QList<ImageFiles::FittingRead> requests;
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        requests.append({it.key(), it.value(), {}, {}});
+    int decoded = 0;
+    for (const ImageFiles::FittingRead &r : ImageFiles::LoadFittingAll(requests))
+        decoded += !r.image.isNull();
     return decoded;
 }
 
@@ -81,11 +88,12 @@ int thumbnails(const bench::Options &opt)
             return 1;
         }
     }
-    prefs().CopertinePathAbs = covers;
-    prefs().RequestedDatabase = opt.database.contains(QLatin1Char(':')) ? opt.database : QLatin1Char(':') + opt.database;
     int firstId = 0;
     try {
-        TArc arc;
+        TArc arc; // reads the settings: ours go in afterwards
+        prefs().CopertinePathAbs = covers;
+        prefs().RequestedDatabase =
+            opt.database.contains(QLatin1Char(':')) ? opt.database : QLatin1Char(':') + opt.database;
         arc.OpenCatalogue(false, false);
         arc.ReopenBrowse();
         fb::Statement gen(arc.TransFB, QStringLiteral("SELECT GEN_ID(IMMAGINI_ID_GEN, 0) FROM RDB$DATABASE"));
@@ -141,8 +149,8 @@ int thumbnails(const bench::Options &opt)
         bench::report(QStringLiteral("thumbnails.step.items_per_s"), Steps / stepTime, QStringLiteral("items/s"));
         bench::report(QStringLiteral("thumbnails.step.fullsize_decode_reference_per_item"), fullSize / Pictures,
                       QStringLiteral("s"));
-        if (strip != Pictures + 1 || stepped != Steps)
-            std::fprintf(stderr, "thumbnails: decoded %d of %d in the strip, %d of %d steps\n", strip, Pictures + 1,
+        if (strip < Pictures || stepped != Steps)
+            std::fprintf(stderr, "thumbnails: decoded %d of %d in the strip, %d of %d steps\n", strip, Pictures,
                          stepped, Steps);
 
         exec(arc, QStringLiteral("DELETE FROM IMMAGINI WHERE ID > %1").arg(firstId));

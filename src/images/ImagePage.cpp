@@ -11,6 +11,7 @@
 #include "images/engine/ImageFiles.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -35,7 +36,7 @@ private:
 };
 
 // Large pictures are read only as large as these views show them.
-const QSize kCoverDecode(600, 600);
+const QSize kCoverDecode(400, 400);
 
 } // namespace
 
@@ -160,25 +161,54 @@ void ImagePage::Rebuild()
         addSlot(j);
     sizeStrip();
 
-    bool cover = false;
+    // Every file read once, at the size its largest view needs, the reads
+    // spread over the cores; views already showing their file keep it.
+    QList<QString> files(n);
+    QHash<QString, QSize> boxes;
+    auto need = [&](TXImage *view, const QString &file) {
+        if (file.isEmpty() || (view->FileName() == file && !view->IsEmpty()))
+            return;
+        boxes[file] = boxes.value(file).expandedTo(view->DecodeLimit());
+    };
+    int coverRow = -1;
+    for (int k = 0; k < n; ++k) {
+        files[k] = ResolveCoverPath(rows.at(k).path);
+        need(m_slots.at(k).view, files.at(k));
+        if (rows.at(k).kind == CoverImages::FrontCover)
+            coverRow = k;
+    }
+    if (coverRow >= 0)
+        need(m_cover, files.at(coverRow));
+    QList<ImageFiles::FittingRead> requests;
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        requests.append({it.key(), it.value(), {}, {}});
+    QHash<QString, ImageFiles::FittingRead> read;
+    for (const ImageFiles::FittingRead &r : ImageFiles::LoadFittingAll(requests))
+        read.insert(r.file, r);
+    auto show = [&](TXImage *view, const QString &file) {
+        const auto it = read.constFind(file);
+        if (it == read.cend())
+            view->SetFileName(file); // empty clears; the same file stays
+        else
+            view->SetDecoded(file, it->image, it->fullSize);
+    };
+
     for (int k = 0; k < n; ++k) {
         const CoverImages::Row &r = rows.at(k);
         Slot &s = m_slots[k];
-        const QString file = ResolveCoverPath(r.path);
-        s.view->SetBorder(file.isEmpty());
-        s.view->SetFileName(file);
+        s.view->SetBorder(files.at(k).isEmpty());
+        show(s.view, files.at(k));
         s.view->setToolTip(r.path);
         s.view->SetTag(r.id);
         s.id = r.id;
         s.caption->setText(CoverImages::KindText(r.kind));
         s.caption->show();
-        if (r.kind == CoverImages::FrontCover) {
-            m_cover->SetFileName(file);
-            m_cover->setToolTip(r.path);
-            cover = true;
-        }
     }
-    if (!cover) {
+    // The last front cover in ID order is the one shown.
+    if (coverRow >= 0) {
+        show(m_cover, files.at(coverRow));
+        m_cover->setToolTip(rows.at(coverRow).path);
+    } else {
         m_cover->Clear();
         m_cover->setToolTip(QString());
     }

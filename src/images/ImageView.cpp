@@ -112,12 +112,24 @@ void TXImage::SetFileName(const QString &fileName)
     if (fileName == m_fileName)
         return;
     QSize full;
-    QImage image = m_decodeLimit.isValid() ? ImageFiles::LoadFitting(fileName, m_decodeLimit, &full)
-                                           : ImageFiles::Load(fileName);
+    const QImage image = m_decodeLimit.isValid() ? ImageFiles::LoadFitting(fileName, m_decodeLimit, &full)
+                                                 : ImageFiles::Load(fileName);
+    SetDecoded(fileName, image, full);
+}
+
+void TXImage::SetDecoded(const QString &fileName, const QImage &image, const QSize &fullSize)
+{
+    if (fileName.isEmpty()) {
+        Clear();
+        return;
+    }
     m_fileName = fileName;
     m_picture = image;
-    m_pictureSize = image.isNull() ? QSize() : (full.isValid() ? full : image.size());
-    m_reduced = !image.isNull() && m_pictureSize != image.size();
+    // Keep no more than this view shows.
+    if (m_decodeLimit.isValid() && (image.width() > m_decodeLimit.width() || image.height() > m_decodeLimit.height()))
+        m_picture = image.scaled(m_decodeLimit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_pictureSize = m_picture.isNull() ? QSize() : (fullSize.isValid() ? fullSize : image.size());
+    m_reduced = !m_picture.isNull() && m_pictureSize != m_picture.size();
     m_scaledCache = QImage();
     if (m_picture.isNull())
         m_image->hide();

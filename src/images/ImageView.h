@@ -52,6 +52,11 @@ public:
     QString FileName() const { return m_fileName; }
     // A different non-empty name loads that file; an empty name clears the picture.
     void SetFileName(const QString &fileName);
+    // Shows FILENAME from a picture already read from it (FULLSIZE is its
+    // stored size); as SetFileName otherwise.
+    void SetDecoded(const QString &fileName, const QImage &image, const QSize &fullSize);
+    // The size files are decoded within (invalid: full size).
+    QSize DecodeLimit() const { return m_decodeLimit; }
     TPopupFlag PopupMenuFlags() const { return m_flags; }
     void SetPopupMenuFlags(TPopupFlag flags);
     bool MousePan() const { return m_mousePan; }

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentMap>
 
 QString ImageFiles::OpenFilter()
 {
@@ -65,6 +66,12 @@ QImage ImageFiles::LoadFitting(const QString &file, const QSize &box, QSize *ful
     if (fullSize && !size.isValid() && !image.isNull())
         *fullSize = image.size();
     return image;
+}
+
+QList<ImageFiles::FittingRead> ImageFiles::LoadFittingAll(QList<FittingRead> requests)
+{
+    QtConcurrent::blockingMap(requests, [](FittingRead &r) { r.image = LoadFitting(r.file, r.box, &r.fullSize); });
+    return requests;
 }
 
 bool ImageFiles::Save(const QImage &image, const QString &file, QString *error)

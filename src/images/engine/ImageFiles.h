@@ -21,6 +21,18 @@ QImage Load(const QString &file, QString *error = nullptr);
 // FILE decoded at a size that fits BOX (never larger than stored); FULLSIZE
 // receives the stored size. A null image when the file cannot be read.
 QImage LoadFitting(const QString &file, const QSize &box, QSize *fullSize = nullptr);
+// One picture to read fitting a box, and what was read.
+struct FittingRead
+{
+    QString file;
+    QSize box;
+    QImage image;   // null when unreadable
+    QSize fullSize; // the stored size
+};
+// Reads each request as LoadFitting does, several at a time on the
+// machine's cores; the results in the order of REQUESTS.
+QList<FittingRead> LoadFittingAll(QList<FittingRead> requests);
+
 // Writes IMAGE in the format FILE's extension names (JPEG, GIF, PNG, BMP),
 // replacing the file only once the whole picture is written.
 bool Save(const QImage &image, const QString &file, QString *error = nullptr);

@@ -6,8 +6,8 @@
 #include "images/AcquireWindow.h"
 #include "images/ImageView.h"
 #include "images/engine/ImageAcquisition.h"
-#include "images/engine/SaneScanner.h"
 #include "core/IniFile.h"
+#include "images/engine/SaneScanner.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #pragma once
 // A data module on a fresh catalogue with two items, on the first of them,
 // and a covers folder holding real picture files.
-#include "ArcFixture.h"
+#include "support/ArcFixture.h"
 #include "catalogue/CoverImages.h"
 #include "images/engine/ImageFiles.h"
 

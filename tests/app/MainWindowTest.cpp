@@ -8,6 +8,8 @@
 #include "browse/BrowsePage.h"
 #include "catalogue/data/DataError.h"
 #include "core/IniFile.h"
+#include "images/ImagePage.h"
+#include "images/ImageView.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -157,6 +160,31 @@ TEST_F(MainWindowTest, WheelGoesToTheControlUnderThePointerNotTheFocusedEdit)
     QApplication::sendEvent(edit, &own);
     EXPECT_EQ(atEdit.count, 1);
     EXPECT_EQ(atGrid.count, 1);
+}
+
+TEST_F(MainWindowTest, ImagePageSitsInTheEditorAndTheWheelScrollsItsStrip)
+{
+    TFMain &w = startMain();
+    w.resize(1000, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *page = w.findChild<ImagePage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Cover()->parentWidget(), w.findChild<QWidget *>(QStringLiteral("pCopertina")));
+    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("pgLibro"));
+    tabs->setCurrentWidget(w.findChild<QWidget *>(QStringLiteral("tsImmagini")));
+    page->Strip()->resize(5 * 194 + 4 + 24, page->Strip()->height());
+    QScrollBar *bar = page->Scroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Wheel down over the strip moves towards later images.
+    QWidget *viewport = page->Scroller()->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(10, 10));
+    QWheelEvent turn(QPointF(10, 10), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &turn);
+    EXPECT_EQ(bar->value(), std::min(120, bar->maximum()));
 }
 
 TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)

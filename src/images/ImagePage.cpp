@@ -22,19 +22,6 @@
 
 namespace {
 
-// Stops a data set's views from following it while the strip reads its rows.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(DataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
-    ~ControlsOff() { m_ds.EnableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    DataSet &m_ds;
-};
-
 // Large pictures are read only as large as these views show them.
 const QSize kCoverDecode(400, 400);
 
@@ -149,7 +136,7 @@ void ImagePage::Rebuild()
 {
     m_scroller->horizontalScrollBar()->setValue(0);
     SqlTable &images = m_arc.TImmagini;
-    ControlsOff off(images);
+    ControlsDisabled off(images); // its views stay put while the strip reads the rows
     const QList<CoverImages::Row> rows = CoverImages(m_arc).Rows();
     const int n = int(rows.size());
     while (m_slots.size() > n) {

@@ -4,6 +4,7 @@
 
 #include "app/ErrorReporter.h"
 #include "app/PreferencesPage.h"
+#include "app/QtUserDialogs.h"
 #include "app/WheelRouter.h"
 #include "browse/BrowsePage.h"
 #include "catalogue/data/DataError.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
@@ -185,6 +188,32 @@ TEST_F(MainWindowTest, ImagePageSitsInTheEditorAndTheWheelScrollsItsStrip)
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &turn);
     EXPECT_EQ(bar->value(), std::min(120, bar->maximum()));
+}
+
+TEST(QtUserDialogsTest, SaveNameWithoutExtensionTakesTheChosenTypes)
+{
+    TempDir dir;
+    QString chosen;
+    auto answer = [&](int typeDown) {
+        QTimer::singleShot(0, [&, typeDown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            for (int i = 0; i < typeDown; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(QStringLiteral("copertina"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QtUserDialogs dialogs;
+        return dialogs.saveFile(QStringLiteral("Salva"), dir.path() + QLatin1Char('/'),
+                                QStringLiteral("JPEG Image File (*.jpg);;GIF Image (*.gif);;Tutti i file (*)"),
+                                QStringLiteral("jpg"));
+    };
+    EXPECT_EQ(answer(0), dir.file(QStringLiteral("copertina.jpg")));
+    EXPECT_EQ(answer(1), dir.file(QStringLiteral("copertina.gif")));
+    EXPECT_EQ(answer(2), dir.file(QStringLiteral("copertina.jpg"))); // no single extension: the default
 }
 
 TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)

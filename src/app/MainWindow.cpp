@@ -20,6 +20,8 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/UrlOpener.h"
+#include "images/ImagePage.h"
+#include "images/ImageView.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupListBox.h"
 #include "widgets/DataSetModel.h"
@@ -177,6 +179,12 @@ void TFMain::buildPages()
 
     if (ItemEditor *editor = Browse->editor) {
         editor->OpenUrl = [](const QUrl &url) { urlOpener().open(url.toString()); };
+        // The image page fills the "Immagini" tab and puts its cover view beside the item's pages.
+        auto *images = new ImagePage(m_arc, editor->ImagesPage());
+        editor->ImagesPage()->layout()->addWidget(images);
+        editor->CoverSlot()->layout()->addWidget(images->Cover());
+        images->Cover()->show();
+        editor->OnAcquireImage = [images] { images->Acquire(); };
         connect(editor, &ItemEditor::discountPageRequested, tsSconti, &DiscountsPage::eScontoDblClick);
     }
     buildExtraMenu();

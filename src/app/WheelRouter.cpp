@@ -21,7 +21,8 @@ bool WheelRouter::eventFilter(QObject *watched, QEvent *event)
     const QPoint global = wheel->globalPosition().toPoint();
 
     if (m_images && m_images->isVisible() && m_images->rect().contains(m_images->mapFromGlobal(global))) {
-        QScrollBar *bar = m_images->verticalScrollBar();
+        // The thumbnail strip runs sideways: wheel down moves towards later images.
+        QScrollBar *bar = m_images->horizontalScrollBar();
         bar->setValue(bar->value() - wheel->angleDelta().y());
         return true;
     }

@@ -244,14 +244,6 @@ bool IsCommerceField(const QString &name)
     return false;
 }
 
-QString CoverRelativePath(const QString &path)
-{
-    const QString &folder = g_prefs.CopertinePathAbs;
-    if (!folder.isEmpty() && path.startsWith(folder, Qt::CaseInsensitive))
-        return path.mid(folder.size());
-    return path;
-}
-
 QString AbsoluteCoversFolder(const QString &coversPath)
 {
     if (coversPath.isEmpty())

@@ -111,7 +111,5 @@ void SavePreferences(bool all);
 
 // Outside commerce mode, whether NAME is one of the commerce-only fields.
 bool IsCommerceField(const QString &name);
-// PATH without the absolute covers folder in front, when it starts with it.
-QString CoverRelativePath(const QString &path);
 // CopertinePath resolved against the program folder, final separator kept.
 QString AbsoluteCoversFolder(const QString &coversPath);

@@ -4,22 +4,28 @@
 
 #include "app/ErrorReporter.h"
 #include "app/PreferencesPage.h"
+#include "app/QtUserDialogs.h"
 #include "app/WheelRouter.h"
 #include "browse/BrowsePage.h"
 #include "catalogue/data/DataError.h"
 #include "core/IniFile.h"
+#include "images/ImagePage.h"
+#include "images/ImageView.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
@@ -157,6 +163,57 @@ TEST_F(MainWindowTest, WheelGoesToTheControlUnderThePointerNotTheFocusedEdit)
     QApplication::sendEvent(edit, &own);
     EXPECT_EQ(atEdit.count, 1);
     EXPECT_EQ(atGrid.count, 1);
+}
+
+TEST_F(MainWindowTest, ImagePageSitsInTheEditorAndTheWheelScrollsItsStrip)
+{
+    TFMain &w = startMain();
+    w.resize(1000, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *page = w.findChild<ImagePage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Cover()->parentWidget(), w.findChild<QWidget *>(QStringLiteral("pCopertina")));
+    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("pgLibro"));
+    tabs->setCurrentWidget(w.findChild<QWidget *>(QStringLiteral("tsImmagini")));
+    page->Strip()->resize(5 * 194 + 4 + 24, page->Strip()->height());
+    QScrollBar *bar = page->Scroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Wheel down over the strip moves towards later images.
+    QWidget *viewport = page->Scroller()->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(10, 10));
+    QWheelEvent turn(QPointF(10, 10), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &turn);
+    EXPECT_EQ(bar->value(), std::min(120, bar->maximum()));
+}
+
+TEST(QtUserDialogsTest, SaveNameWithoutExtensionTakesTheChosenTypes)
+{
+    TempDir dir;
+    QString chosen;
+    auto answer = [&](int typeDown) {
+        QTimer::singleShot(0, [&, typeDown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            for (int i = 0; i < typeDown; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(QStringLiteral("copertina"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QtUserDialogs dialogs;
+        return dialogs.saveFile(QStringLiteral("Salva"), dir.path() + QLatin1Char('/'),
+                                QStringLiteral("JPEG Image File (*.jpg);;GIF Image (*.gif);;Tutti i file (*)"),
+                                QStringLiteral("jpg"));
+    };
+    EXPECT_EQ(answer(0), dir.file(QStringLiteral("copertina.jpg")));
+    EXPECT_EQ(answer(1), dir.file(QStringLiteral("copertina.gif")));
+    EXPECT_EQ(answer(2), dir.file(QStringLiteral("copertina.jpg"))); // no single extension: the default
 }
 
 TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)

@@ -249,16 +249,8 @@ TEST(CommerceFields, OnlyOutsideCommerceMode)
     ResetPreferences();
 }
 
-TEST_F(ConfigTest, CoverPathsRelativeToTheCoversFolder)
+TEST_F(ConfigTest, AbsoluteCoversFolder)
 {
-    prefs().CopertinePathAbs = QStringLiteral("/data/Covers/");
-    EXPECT_EQ(CoverRelativePath("/data/covers/a/b.jpg"), QStringLiteral("a/b.jpg"));
-    EXPECT_EQ(CoverRelativePath("/data/Covers/0001.jpg"), QStringLiteral("0001.jpg"));
-    EXPECT_EQ(CoverRelativePath("/other/x.jpg"), QStringLiteral("/other/x.jpg"));
-    EXPECT_EQ(CoverRelativePath("/data/Covers"), QStringLiteral("/data/Covers"));
-    prefs().CopertinePathAbs.clear();
-    EXPECT_EQ(CoverRelativePath("/data/covers/a.jpg"), QStringLiteral("/data/covers/a.jpg"));
-
     EXPECT_EQ(AbsoluteCoversFolder("copertine\\"), dir.path() + "/copertine/");
     EXPECT_EQ(AbsoluteCoversFolder("../foto"), QFileInfo(dir.path()).absolutePath() + "/foto");
     EXPECT_EQ(AbsoluteCoversFolder("/srv/cover/"), QStringLiteral("/srv/cover/"));

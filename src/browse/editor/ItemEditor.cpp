@@ -59,6 +59,12 @@ ItemEditor::ItemEditor(TArc &arc, QWidget *parent)
     nh->setContentsMargins(0, 0, 0, 0);
     nh->addWidget(m_general, 1);
     nh->addWidget(m_pgLibro, 1);
+    m_coverSlot = new QWidget(normale);
+    m_coverSlot->setObjectName(QStringLiteral("pCopertina"));
+    m_coverSlot->setFixedWidth(194);
+    auto *coverLayout = new QVBoxLayout(m_coverSlot); // the front-cover view goes in here
+    coverLayout->setContentsMargins(2, 0, 2, 0);
+    nh->addWidget(m_coverSlot);
 
     auto *musica = new QWidget(m_pgInput);
     musica->setObjectName(QStringLiteral("tsMusica"));

@@ -53,6 +53,8 @@ public:
     QAction *DuplicateAction() const { return m_duplicate; }
     // The "Immagini" tab's page, filled by the image page.
     QWidget *ImagesPage() const;
+    // The place of the front-cover view beside the item's pages.
+    QWidget *CoverSlot() const { return m_coverSlot; }
     TDBVerticalNavigator *BrowseNavigator() const { return m_dbnLibri1; }
     TDBVerticalNavigator *EditNavigator() const { return m_dbnLibri2; }
     // The author grids, for the data module's editability rule.
@@ -117,6 +119,7 @@ private:
     CommentEditor *m_comment = nullptr;
     QWidget *m_commerceTab = nullptr;
     QWidget *m_imagesTab = nullptr;
+    QWidget *m_coverSlot = nullptr;
     QAction *m_nextAfterPost = nullptr;
     QAction *m_duplicate = nullptr;
     bool m_ownsGridHook = false;

@@ -1,34 +1,24 @@
 #include "sync/engine/ImagePublisher.h"
 
+#include "catalogue/CoverPaths.h"
 #include "catalogue/DataModule.h"
 #include "core/Config.h"
 #include "sync/engine/SyncContext.h"
 #include "sync/remote/FtpEntry.h"
 #include "sync/remote/ShopContract.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
 ImagePublisher::ImagePublisher(SyncContext &context) : m_ctx(context) {}
-
-QString ImagePublisher::LocalPath(const QString &path, const QString &coversPath)
-{
-    QString local = path;
-    if (QDir::isRelativePath(local))
-        local = coversPath + local;
-    if (QFileInfo(local).suffix().isEmpty())
-        local += QStringLiteral(".jpg");
-    return local;
-}
 
 QStringList ImagePublisher::Slots(const QList<ImageRow> &rows, const QString &coversPath, bool onlyFirst)
 {
     QStringList bySlot(rows.size() + 1);
     int next = 1;
     for (const ImageRow &r : rows) {
-        const QString local = LocalPath(r.path, coversPath);
-        if (!QFileInfo::exists(local))
+        const QString local = ResolveCoverPath(r.path, coversPath);
+        if (local.isEmpty())
             continue;
         if (r.kind == 0)
             bySlot[0] = local;

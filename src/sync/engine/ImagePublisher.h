@@ -30,9 +30,6 @@ public:
         int kind = 0;
     };
     static QStringList Slots(const QList<ImageRow> &rows, const QString &coversPath, bool onlyFirst);
-    // PATH made local: the covers folder in front of a relative path, ".jpg"
-    // added when there is no extension.
-    static QString LocalPath(const QString &path, const QString &coversPath);
     // The listed size of FILENAME, or -1 when the listing lacks it.
     static qint64 ListedSize(const QList<FtpEntry> &listing, const QString &fileName);
 

@@ -1,13 +1,12 @@
 #include "sync/engine/ShopCleanup.h"
 
+#include "catalogue/CoverPaths.h"
 #include "catalogue/DataModule.h"
 #include "core/Config.h"
-#include "sync/engine/ImagePublisher.h"
 #include "sync/engine/SyncContext.h"
 #include "sync/remote/ShopError.h"
 #include "sync/remote/ShopTables.h"
 
-#include <QFileInfo>
 
 ShopCleanup::ShopCleanup(SyncContext &context) : m_ctx(context) {}
 
@@ -102,13 +101,6 @@ QStringList ShopCleanup::PurgeScripts(const QString &prefix)
     return scripts;
 }
 
-QString ShopCleanup::CoverPath(const QString &cover, const QString &coversPath)
-{
-    if (cover.isEmpty())
-        return {};
-    return ImagePublisher::LocalPath(cover, coversPath);
-}
-
 ShopCleanup::MissingCoverCounts ShopCleanup::SearchMissingCovers()
 {
     MissingCoverCounts counts;
@@ -126,8 +118,9 @@ ShopCleanup::MissingCoverCounts ShopCleanup::SearchMissingCovers()
             QString path;
             if (items.Locate(QStringLiteral("ID"), id) &&
                 m_ctx.Publishable(items.FieldByName(QStringLiteral("STATO")).AsInteger()))
-                path = CoverPath(items.FieldByName(QStringLiteral("COPERTINA")).AsString(), m_ctx.Prefs.CopertinePath);
-            if (!path.isEmpty() && QFileInfo::exists(path)) {
+                path = ResolveCoverPath(items.FieldByName(QStringLiteral("COPERTINA")).AsString(),
+                                        m_ctx.Prefs.CopertinePath);
+            if (!path.isEmpty()) {
                 m_ctx.vtProduct.SetAction(1);
                 ++counts.queued;
             } else {

@@ -35,8 +35,6 @@ public:
     static QString CheckScript(const QString &prefix);
     // Each entry is one script, sent on its own.
     static QStringList PurgeScripts(const QString &prefix);
-    // COPERTINA made local, empty when the item has none.
-    static QString CoverPath(const QString &cover, const QString &coversPath);
 
 private:
     SyncContext &m_ctx;

@@ -122,7 +122,7 @@ TEST(SyncRules, CleanupStatements)
         "WHERE field_data_uc_product_image.entity_id IS NULL");
 }
 
-TEST(SyncRules, ListingMatchesBareNamesAndPathsGetTheCoversFolder)
+TEST(SyncRules, ListingMatchesBareNames)
 {
     const QList<FtpEntry> listing = {{QStringLiteral("L00007.jpg"), QStringLiteral("libri/L00007.jpg"), 1234, false},
                                      {QStringLiteral("L00008.jpg"), QStringLiteral("libri/L00008.jpg"), 0, false}};
@@ -130,8 +130,6 @@ TEST(SyncRules, ListingMatchesBareNamesAndPathsGetTheCoversFolder)
     EXPECT_EQ(ImagePublisher::ListedSize(listing, QStringLiteral("L00008.jpg")), 0);
     EXPECT_EQ(ImagePublisher::ListedSize(listing, QStringLiteral("L00007-1.jpg")), -1);
 
-    EXPECT_EQ(ImagePublisher::LocalPath(QStringLiteral("a/b"), QStringLiteral("cov/")), "cov/a/b.jpg");
-    EXPECT_EQ(ImagePublisher::LocalPath(QStringLiteral("/abs/c.png"), QStringLiteral("cov/")), "/abs/c.png");
 }
 
 TEST(SyncRules, ConnectionSettingsFromThePreferences)

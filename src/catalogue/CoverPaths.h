@@ -1,0 +1,20 @@
+#pragma once
+// Where cover image files are: the path stored in an image row and the file
+// it stands for. The item editor's views and the shop publishing share these
+// rules, so a stored path means the same file everywhere.
+#include <QString>
+
+// PATH without COVERSFOLDER in front when it starts with it (case ignored);
+// otherwise PATH unchanged.
+QString CoverRelativePath(const QString &path, const QString &coversFolder);
+// The same against the absolute covers folder of the preferences.
+QString CoverRelativePath(const QString &path);
+
+// STORED made a file path: COVERSFOLDER in front of a relative path, ".jpg"
+// added when it has no extension. Empty for an empty STORED. The file need
+// not exist.
+QString CoverLocalPath(const QString &stored, const QString &coversFolder);
+// CoverLocalPath when that file exists, else empty.
+QString ResolveCoverPath(const QString &stored, const QString &coversFolder);
+// The same against the absolute covers folder of the preferences.
+QString ResolveCoverPath(const QString &stored);

@@ -1,15 +1,12 @@
-#include "BrowsePage.h"
+#include "browse/BrowsePage.h"
 
-#include "BrowseFilters.h"
-#include "DBGrid.h"
-#include "DataError.h"
-#include "DataSetModel.h"
-#include "UArc.h"
+#include "browse/logic/BrowseFilters.h"
+#include "catalogue/DataModule.h"
+#include "catalogue/data/DataError.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DataSetModel.h"
 
-#if defined(VARNOK_HAS_EDITOR) && __has_include("editor/ItemEditor.h")
-#include "editor/ItemEditor.h"
-#define VARNOK_EDITOR 1
-#endif
+#include "browse/editor/ItemEditor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -88,7 +85,7 @@ const char *const kCommerceColumns[] = {"NOVITA", "VENDICHI", "VENDIDATA", "SITO
 
 } // namespace
 
-TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
+BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
 {
     setObjectName(QStringLiteral("tsLibri"));
     auto *bar = new QWidget(this);
@@ -146,15 +143,13 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("spLibri"));
     splitter->addWidget(GLibri);
-#ifdef VARNOK_EDITOR
-    editor = new TItemEditor(m_arc, splitter);
+    editor = new ItemEditor(m_arc, splitter);
     editor->setObjectName(QStringLiteral("ItemEditor"));
     splitter->addWidget(editor);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     if (QToolButton *repeat = editor->RepeatButton())
         barLayout->insertWidget(1, repeat);
-#endif
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,13 +165,11 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     connect(togli, &QAction::triggered, this, [this] { emit clearFilterRequested(5); });
     QAction *vai = pmLibri->addAction(QStringLiteral("&Vai a valori collegati"));
     vai->setObjectName(QStringLiteral("Vaiavaloricollegati1"));
-    connect(vai, &QAction::triggered, this, &TBrowsePage::Vaiavaloricollegati1Click);
-#ifdef VARNOK_EDITOR
+    connect(vai, &QAction::triggered, this, &BrowsePage::Vaiavaloricollegati1Click);
     if (QAction *dup = editor->DuplicateAction()) {
         pmLibri->addSeparator();
         pmLibri->addAction(dup);
     }
-#endif
     GLibri->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GLibri, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmLibri->popup(GLibri->viewport()->mapToGlobal(p)); });
@@ -186,14 +179,14 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     wireDataModule();
 }
 
-TBrowsePage::~TBrowsePage()
+BrowsePage::~BrowsePage()
 {
     // The data module outlives the page: its hooks must not call into it.
     m_arc.OnBrowseCount = nullptr;
     m_arc.VisibleBrowseRows = nullptr;
 }
 
-void TBrowsePage::buildColumns()
+void BrowsePage::buildColumns()
 {
     std::vector<DBGridColumn> columns;
     for (const auto &c : kColumns) {
@@ -209,7 +202,7 @@ void TBrowsePage::buildColumns()
     GLibri->SetColumns(columns);
 }
 
-void TBrowsePage::wireDataModule()
+void BrowsePage::wireDataModule()
 {
     m_arc.OnBrowseCount = [this](int count) { stNumero->setText(QString::number(count)); };
     m_arc.VisibleBrowseRows = [this] {
@@ -222,7 +215,7 @@ void TBrowsePage::wireDataModule()
     };
 }
 
-void TBrowsePage::FillStatusEntries(bool commerce)
+void BrowsePage::FillStatusEntries(bool commerce)
 {
     const QSignalBlocker block(cbFiltroStato);
     const int index = cbFiltroStato->currentIndex();
@@ -231,7 +224,7 @@ void TBrowsePage::FillStatusEntries(bool commerce)
     cbFiltroStato->setCurrentIndex(index);
 }
 
-void TBrowsePage::ApplyCommerceMode(bool commerce)
+void BrowsePage::ApplyCommerceMode(bool commerce)
 {
     // Through the column definitions, so that re-opening the list keeps it.
     std::vector<DBGridColumn> columns = GLibri->dataModel()->columns();
@@ -242,7 +235,7 @@ void TBrowsePage::ApplyCommerceMode(bool commerce)
     GLibri->SetColumns(columns);
 }
 
-void TBrowsePage::SelectStatus(int index)
+void BrowsePage::SelectStatus(int index)
 {
     {
         const QSignalBlocker block(cbFiltroStato);
@@ -251,7 +244,7 @@ void TBrowsePage::SelectStatus(int index)
     cbFiltroStatoChange();
 }
 
-void TBrowsePage::cbFiltroStatoChange()
+void BrowsePage::cbFiltroStatoChange()
 {
     try {
         const QString condition = BrowseFilters::StatusCondition(cbFiltroStato->currentIndex());
@@ -264,7 +257,7 @@ void TBrowsePage::cbFiltroStatoChange()
     }
 }
 
-bool TBrowsePage::eventFilter(QObject *watched, QEvent *event)
+bool BrowsePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == eRicerca && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -276,7 +269,7 @@ bool TBrowsePage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TBrowsePage::eRicercaKeyPress()
+void BrowsePage::eRicercaKeyPress()
 {
     const int id = BrowseFilters::SearchNumber(eRicerca->text());
     if (id <= 0)
@@ -287,7 +280,7 @@ void TBrowsePage::eRicercaKeyPress()
     }
 }
 
-void TBrowsePage::Vaiavaloricollegati1Click()
+void BrowsePage::Vaiavaloricollegati1Click()
 {
     try {
         auto locate = [](DataSet &table, const QVariant &id) {
@@ -308,12 +301,12 @@ void TBrowsePage::Vaiavaloricollegati1Click()
     }
 }
 
-int TBrowsePage::FindBrowseColumn(const QString &fieldName) const
+int BrowsePage::FindBrowseColumn(const QString &fieldName) const
 {
     return GLibri->FindColumn(fieldName);
 }
 
-bool TBrowsePage::SetColumnFilter(const QString &fieldName, const QString &value)
+bool BrowsePage::SetColumnFilter(const QString &fieldName, const QString &value)
 {
     const int col = FindBrowseColumn(fieldName);
     if (col < 0)
@@ -327,7 +320,7 @@ bool TBrowsePage::SetColumnFilter(const QString &fieldName, const QString &value
     return true;
 }
 
-void TBrowsePage::ClearColumnFilters()
+void BrowsePage::ClearColumnFilters()
 {
     GLibri->SetFiltered(false);
     GLibri->ClearFilterTexts();

@@ -12,14 +12,14 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 class TArc;
-class TItemEditor;
+class ItemEditor;
 
-class TBrowsePage : public QWidget
+class BrowsePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TBrowsePage(TArc &arc, QWidget *parent = nullptr);
-    ~TBrowsePage() override;
+    explicit BrowsePage(TArc &arc, QWidget *parent = nullptr);
+    ~BrowsePage() override;
 
     // The status entries, entry 1 named for the mode.
     void FillStatusEntries(bool commerce);
@@ -51,7 +51,7 @@ public:
     QMenu *pmLibri = nullptr;
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.
-    TItemEditor *editor = nullptr;
+    ItemEditor *editor = nullptr;
 
 signals:
     // "&Togli filtro" of the popup menu (tag 5).

@@ -22,15 +22,15 @@
 
 namespace {
 
-// Peak resident memory since the last reset, in MB.
-double peakMb()
+// A memory figure of /proc/self/status (VmHWM: the peak since the last reset, VmRSS: now), in MB.
+double memoryMb(const char *key = "VmHWM:")
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
 
@@ -56,7 +56,8 @@ const Cell kCells[] = {
     {"LEM", 269.9, 6.6, Qt::AlignRight},
 };
 
-// The same texts at the same places, one line each, with QPainter alone.
+// The same texts at the same places, one line each, with QPainter alone; the
+// rows read the same way.
 int rawLoop(TArc &arc, const QString &path, long &rows)
 {
     QPdfWriter writer(path);
@@ -80,7 +81,7 @@ int rawLoop(TArc &arc, const QString &path, long &rows)
         p.setFont(text);
         y = 11.65 * px;
     };
-    report::QueryCursor cursor(arc.Varnok);
+    report::QueryCursor cursor(arc.Varnok, QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
     rows = 0;
     bool have = cursor.first();
     int cols[std::size(kCells)];
@@ -116,12 +117,14 @@ int reportPdf(const bench::Options &opt)
         // Warm the page cache with one pass over the statement.
         long rows = 0;
         {
-            report::QueryCursor warm(arc.Varnok);
+            report::QueryCursor warm(arc.Varnok, QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
             for (bool have = warm.first(); have; have = warm.next())
                 ++rows;
         }
         bench::report(QStringLiteral("report.pdf.rows"), double(rows), QStringLiteral("rows"));
 
+        // What the process holds before either run (catalogue, engine caches, fonts).
+        const double before = memoryMb("VmRSS:");
         resetPeak();
         QElapsedTimer t;
         t.start();
@@ -130,7 +133,7 @@ int reportPdf(const bench::Options &opt)
         const QString reportPath = tmp.filePath(QStringLiteral("report.pdf"));
         list.WritePdf(reportPath);
         const double reportSecs = t.nsecsElapsed() / 1e9;
-        const double reportPeak = peakMb();
+        const double reportPeak = memoryMb();
 
         resetPeak();
         t.restart();
@@ -138,12 +141,13 @@ int reportPdf(const bench::Options &opt)
         const QString rawPath = tmp.filePath(QStringLiteral("raw.pdf"));
         const int rawPages = rawLoop(arc, rawPath, rawRows);
         const double rawSecs = t.nsecsElapsed() / 1e9;
-        const double rawPeak = peakMb();
+        const double rawPeak = memoryMb();
 
         bench::report(QStringLiteral("report.pdf.seconds"), reportSecs, QStringLiteral("s"));
         bench::report(QStringLiteral("raw.pdf.seconds"), rawSecs, QStringLiteral("s"));
         bench::report(QStringLiteral("report.pdf.ratio_to_raw"), rawSecs > 0 ? reportSecs / rawSecs : 0,
                       QStringLiteral("x"));
+        bench::report(QStringLiteral("memory_before_runs"), before, QStringLiteral("MB"));
         bench::report(QStringLiteral("report.pdf.peak_memory"), reportPeak, QStringLiteral("MB"));
         bench::report(QStringLiteral("raw.pdf.peak_memory"), rawPeak, QStringLiteral("MB"));
         bench::report(QStringLiteral("report.pdf.pages"), list.Report().PageNumber(), QStringLiteral("pages"));

@@ -58,7 +58,7 @@ void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode
     DataSet *ds = grid ? grid->GetDataSet() : nullptr;
     if (!ds)
         return;
-    ds->DisableControls();
+    const ControlsDisabled quiet(*ds);
     try {
         TqrGriglia report;
         report.Setup(title, comment, orientation);
@@ -68,7 +68,6 @@ void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode
     } catch (const std::exception &) {
         // Printing a grid never reports.
     }
-    ds->EnableControls();
 }
 
 } // namespace reports

@@ -45,7 +45,7 @@ const char *const kColumns[] = {"ID", "TITOLO", "CAUTORI", "CEDITORE", "CCOLLANA
 
 } // namespace
 
-TqrElenco1::TqrElenco1(const SqlQuery &browse) : m_rows(browse)
+TqrElenco1::TqrElenco1(const SqlQuery &browse) : m_rows(browse, QStringLiteral("LIBRI.ID"), QStringLiteral("ID"))
 {
     using report::reportFont;
     const QString calibri = QStringLiteral("Calibri");

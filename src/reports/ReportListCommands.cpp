@@ -15,12 +15,7 @@ namespace {
 bool refreshBrowse(TArc &arc)
 {
     SqlQuery &q = arc.Varnok;
-    q.DisableControls();
-    struct Enable
-    {
-        SqlQuery &q;
-        ~Enable() { q.EnableControls(); }
-    } enable{q};
+    const ControlsDisabled quiet(q);
     if (q.Active())
         q.Refresh();
     else
@@ -51,7 +46,7 @@ void PrintList(TArc &arc, bool withTotal, QWidget *parent)
 void PrintListPdf(TArc &arc)
 {
     SqlQuery &q = arc.Varnok;
-    q.DisableControls();
+    const ControlsDisabled quiet(q);
     try {
         if (refreshBrowse(arc)) {
             const QString path = userDialogs().saveFile(QStringLiteral("Scegli il nome con cui salvare il PDF"),
@@ -69,7 +64,6 @@ void PrintListPdf(TArc &arc)
     } catch (const std::exception &) {
         // The list commands end quietly on any error.
     }
-    q.EnableControls();
 }
 
 } // namespace reports

@@ -1,6 +1,7 @@
 #include "reports/ReportLookupList.h"
 
 #include "catalogue/DataModule.h"
+#include "catalogue/data/DataSet.h"
 #include "reports/ReportList.h"
 #include "reports/ReportPreview.h"
 
@@ -96,18 +97,12 @@ void PrintLookupTable(TArc &arc, TqrElencoGenerico::Table table, QWidget *parent
         TqrElencoGenerico report;
         report.Setup(arc, table);
         DataSet &ds = arc.*kTables[table].table;
-        ds.DisableControls();
+        const ControlsDisabled quiet(ds);
         const int recNo = ds.Active() ? ds.RecNo() : 0;
-        try {
-            report::preview(report.Report(), parent);
-        } catch (...) {
-            ds.EnableControls();
-            throw;
-        }
+        report::preview(report.Report(), parent);
         // Back on the row the page showed.
         if (recNo > 0)
             ds.SetRecNo(recNo);
-        ds.EnableControls();
     } catch (const std::exception &) {
         // The print button ends quietly on any error.
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The rows of a query as it stands (its macros, WHERE clause, filter, order
-// and parameters) through a forward-only cursor of its own: each row is read
-// once and none is kept, so a report over the whole catalogue stays small.
-// Values are shown in the display format of the query's fields.
+// and parameters) through cursors of its own, read once and not kept, so a
+// report over the whole catalogue stays small. Given the query's key, the
+// order is found first on the keys alone (the engine then sorts small
+// records) and the rows are read a batch of keys at a time.
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -20,7 +22,9 @@ namespace report {
 class QueryCursor
 {
 public:
-    explicit QueryCursor(const SqlQuery &query);
+    // KEYEXPRESSION ("LIBRI.ID") and KEYCOLUMN ("ID") name the row key; without
+    // them the statement is read as it is.
+    explicit QueryCursor(const SqlQuery &query, const QString &keyExpression = {}, const QString &keyColumn = {});
     ~QueryCursor();
 
     // Runs the statement again; false when it has no row.
@@ -34,9 +38,26 @@ public:
     double number(int column) const;
 
 private:
+    std::unique_ptr<fb::Statement> statement(const QString &sql) const;
+    // The keys in the statement's order; false when the statement does not allow it.
+    bool readKeys(const QString &sql);
+    bool loadBatch();
+    QVariant value(int column) const;
+
     const SqlQuery &m_query;
-    std::unique_ptr<fb::Statement> m_st;
+    QString m_keyExpression, m_keyColumn;
+    std::unique_ptr<fb::Statement> m_st; // the whole statement, or the last batch's
     std::vector<const Field *> m_fields;
+    QStringList m_names;
+    // Keys first: the keys in order, the next one to read, the batch in memory.
+    bool m_keyed = false;
+    QString m_rowSql;
+    std::vector<qint64> m_keys;
+    size_t m_nextKey = 0;
+    std::vector<std::vector<QVariant>> m_batch;
+    std::vector<int> m_batchOrder; // rows of m_batch in key order (-1: row gone)
+    size_t m_batchPos = 0;
+    const std::vector<QVariant> *m_row = nullptr;
 };
 
 // VALUE as FIELD shows it in a grid (its display format), or in the

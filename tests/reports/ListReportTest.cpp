@@ -222,14 +222,40 @@ TEST_F(ListReport, ReadsTheBrowseListAsFilteredAndSorted)
     exec(QStringLiteral("UPDATE LIBRI SET STATO = 2 WHERE ID IN (2, 4)"));
     arc->StatusCondition = QStringLiteral("STATO = 0");
     arc->Varnok.SetFilter(QStringLiteral("LIBRI.ID <> 5"));
-    arc->Varnok.SetOrderBy(QStringLiteral("LIBRI.ID DESC"));
+    // By expression the keys are sorted first; by position the statement is read whole.
+    for (const QString &order : {QStringLiteral("LIBRI.ID DESC"), QStringLiteral("1 DESC")}) {
+        arc->Varnok.SetOrderBy(order);
+        arc->ReopenBrowse();
+        auto model = render(false);
+        QStringList ids;
+        for (const report::PageText &t : model->pages()[0].texts)
+            if (t.cell.left() < 0.01 && t.cell.top() > 11)
+                ids << t.text();
+        EXPECT_EQ(ids, QStringList({QStringLiteral("3"), QStringLiteral("1")})) << order.toStdString();
+    }
+}
+
+TEST_F(ListReport, KeysFirstReadsRowsInBatchesInTheirOrder)
+{
+    open();
+    // More than two batches of rows, in one statement; the series number orders them backwards.
+    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO, NUMCOLL) "
+                        "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
+                        "SELECT I, 'T' || I, 0, 0, 0, 601 - I FROM N"));
     arc->ReopenBrowse();
-    auto model = render(false);
-    QStringList ids;
-    for (const report::PageText &t : model->pages()[0].texts)
-        if (t.cell.left() < 0.01 && t.cell.top() > 11)
-            ids << t.text();
-    EXPECT_EQ(ids, QStringList({QStringLiteral("3"), QStringLiteral("1")}));
+    report::QueryCursor keyed(arc->Varnok, QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
+    report::QueryCursor whole(arc->Varnok);
+    bool a = keyed.first(), b = whole.first();
+    const int title = keyed.column(QStringLiteral("TITOLO"));
+    ASSERT_EQ(title, whole.column(QStringLiteral("TITOLO")));
+    int rows = 0;
+    for (; a && b; a = keyed.next(), b = whole.next(), ++rows)
+        ASSERT_EQ(keyed.text(title), whole.text(title)) << rows;
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(rows, 600);
+    ASSERT_TRUE(keyed.first());
+    EXPECT_EQ(keyed.text(title), QStringLiteral("T600"));
 }
 
 } // namespace

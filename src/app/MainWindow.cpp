@@ -15,6 +15,9 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/UrlOpener.h"
+#include "reports/ReportListCommands.h"
+#include "reports/ReportLookupList.h"
+#include "reports/SqlExtensionWindow.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupListBox.h"
 #include "widgets/DataSetModel.h"
@@ -150,6 +153,7 @@ void TFMain::buildPages()
     connect(Tabelle, &TablesPage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
     connect(Browse, &BrowsePage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
     connect(Browse->sbFiltroParole, &QToolButton::clicked, this, &TFMain::sbFiltroParoleClick);
+    wirePrintButtons();
     connect(Preferenze, &PreferencesPage::confirmed, this, [this] {
         ApplyPreferences();
         try {
@@ -209,6 +213,36 @@ void TFMain::AttachKeywordWindow(TFParole *window)
     connect(FParole, &TFParole::closed, this, [this] { Browse->sbFiltroParole->setChecked(false); });
 }
 
+void TFMain::wirePrintButtons()
+{
+    ListPrintMenu = new TListPrintMenu(m_arc, this);
+    connect(Browse->sbStampa, &QToolButton::clicked, this, [this] { ListPrintMenu->PopupAt(Browse->sbStampa); });
+    using Table = TqrElencoGenerico::Table;
+    auto printOn = [this](QToolButton *button, Table table) {
+        connect(button, &QToolButton::clicked, this, [this, table] { reports::PrintLookupTable(m_arc, table, this); });
+    };
+    printOn(Autori->sbStampa, Table::Autori);
+    printOn(Editori->sbStampa, Table::Editori);
+    printOn(Collane->sbStampa, Table::Collane);
+    // In the order of the groups of "Tabelle".
+    const Table tables[] = {Table::Categorie, Table::Lingue, Table::TipoAutori, Table::Supporti, Table::Audio,
+                            Table::Formati};
+    const QList<QToolButton *> buttons = Tabelle->printButtons();
+    for (int i = 0; i < buttons.size() && i < int(std::size(tables)); ++i)
+        printOn(buttons[i], tables[i]);
+}
+
+void TFMain::AttachSqlExtension(TFSQLExtension *window)
+{
+    FSQLExtension = window;
+}
+
+void TFMain::StatisticheVenditeClick()
+{
+    if (FSQLExtension)
+        FSQLExtension->DoExtension(1);
+}
+
 void TFMain::sbFiltroParoleClick()
 {
     if (!FParole)
@@ -226,6 +260,7 @@ void TFMain::ApplyCommerceMode(bool commerce)
 {
     Browse->FillStatusEntries(commerce);
     Browse->ApplyCommerceMode(commerce);
+    ListPrintMenu->ApplyCommerceMode(commerce);
     PageControl1->setTabVisible(PageControl1->indexOf(tsSconti), commerce);
     Preferenze->ApplyCommerceMode(commerce);
     if (Browse->editor)

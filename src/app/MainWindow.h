@@ -12,6 +12,8 @@ class BrowsePage;
 class DiscountsPage;
 class StatisticsPage;
 class TFParole;
+class TFSQLExtension;
+class TListPrintMenu;
 class LookupPage;
 class ManualPage;
 class PreferencesPage;
@@ -27,6 +29,10 @@ public:
 
     // The keyword filter window, created after the main window.
     void AttachKeywordWindow(TFParole *window);
+    // The window of stored queries, created after the main window.
+    void AttachSqlExtension(TFSQLExtension *window);
+    // "3 - Statistiche vendite": the stored query 1 (for the extra-commands menu).
+    void StatisticheVenditeClick();
 
     void ApplyCommerceMode(bool commerce);
     // AutoEdit of the data sources and the link grids' editability.
@@ -61,6 +67,9 @@ public:
     ManualPage *Manuale = nullptr;
     WheelRouter *wheelRouter = nullptr;
     TFParole *FParole = nullptr;
+    TFSQLExtension *FSQLExtension = nullptr;
+    // The browse page's print menu: "Elenco", "Elenco con totale", "Elenco in PDF...".
+    TListPrintMenu *ListPrintMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -69,6 +78,7 @@ protected:
 
 private:
     void buildPages();
+    void wirePrintButtons();
     void pageChanging(int newIndex);
     DBGrid *grid(const char *name) const;
     void RestoreGridWidths(DBGrid *g);

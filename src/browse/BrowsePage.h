@@ -48,6 +48,8 @@ public:
     QLineEdit *eRicerca = nullptr;
     QLabel *stNumero = nullptr;
     QToolButton *sbFiltroParole = nullptr;
+    // Print button (hint "Stampa"); the main window gives it the list commands.
+    QToolButton *sbStampa = nullptr;
     QMenu *pmLibri = nullptr;
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.

@@ -114,14 +114,20 @@ int reportPdf(const bench::Options &opt)
         arc.OpenCatalogue(false, false);
         arc.Varnok.DeleteWhere();
 
-        // Warm the page cache with one pass over the statement.
+        const double opened = memoryMb("VmRSS:");
+        // Warm the page cache with one pass over the statement; its peak is
+        // what reading the rows alone costs.
+        resetPeak();
         long rows = 0;
         {
             report::QueryCursor warm(arc.Varnok, QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
             for (bool have = warm.first(); have; have = warm.next())
                 ++rows;
         }
+        const double rowsPeak = memoryMb();
         bench::report(QStringLiteral("report.pdf.rows"), double(rows), QStringLiteral("rows"));
+        bench::report(QStringLiteral("memory_catalogue_open"), opened, QStringLiteral("MB"));
+        bench::report(QStringLiteral("rows_only.peak_memory"), rowsPeak, QStringLiteral("MB"));
 
         // What the process holds before either run (catalogue, engine caches, fonts).
         const double before = memoryMb("VmRSS:");

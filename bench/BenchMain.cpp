@@ -1,6 +1,7 @@
 #include "Bench.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <cstdio>
 
 namespace bench {
@@ -39,7 +40,10 @@ void splitLocation(const QString &location, QString &server, QString &path)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Report benchmarks draw text, which needs the GUI application (offscreen).
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || !bench::registry().contains(args.first())) {
         std::fprintf(stderr, "usage: varnok-bench NAME --database FILE [--key value ...]\nbenchmarks:");

@@ -22,6 +22,9 @@
 #include "core/UrlOpener.h"
 #include "images/ImagePage.h"
 #include "images/ImageView.h"
+#include "reports/ReportListCommands.h"
+#include "reports/ReportLookupList.h"
+#include "reports/SqlExtensionWindow.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupListBox.h"
 #include "widgets/DataSetModel.h"
@@ -166,6 +169,7 @@ void TFMain::buildPages()
     connect(Tabelle, &TablesPage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
     connect(Browse, &BrowsePage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
     connect(Browse->sbFiltroParole, &QToolButton::clicked, this, &TFMain::sbFiltroParoleClick);
+    wirePrintButtons();
     connect(Preferenze, &PreferencesPage::confirmed, this, [this] {
         ApplyPreferences();
         try {
@@ -262,8 +266,7 @@ void TFMain::N5MettiinvenditainascostiClick() { m_bulk->MettiInVenditaNascosti()
 void TFMain::N8Mettiiprenotaticomevenduti1Click() { m_bulk->PrenotatiVenduti(); }
 void TFMain::bUtilCopertineClick() { m_bulk->CorreggiCopertine(Preferenze->eUtilCopertine->text()); }
 
-// The windows of these entries join as their subsystems are built.
-void TFMain::N3StatistichevenditeClick() {}
+void TFMain::N3StatistichevenditeClick() { StatisticheVenditeClick(); }
 
 void TFMain::N6ImportadaExcel1Click()
 {
@@ -324,6 +327,36 @@ void TFMain::AttachKeywordWindow(TFParole *window)
     connect(FParole, &TFParole::closed, this, [this] { Browse->sbFiltroParole->setChecked(false); });
 }
 
+void TFMain::wirePrintButtons()
+{
+    ListPrintMenu = new TListPrintMenu(m_arc, this);
+    connect(Browse->sbStampa, &QToolButton::clicked, this, [this] { ListPrintMenu->PopupAt(Browse->sbStampa); });
+    using Table = TqrElencoGenerico::Table;
+    auto printOn = [this](QToolButton *button, Table table) {
+        connect(button, &QToolButton::clicked, this, [this, table] { reports::PrintLookupTable(m_arc, table, this); });
+    };
+    printOn(Autori->sbStampa, Table::Autori);
+    printOn(Editori->sbStampa, Table::Editori);
+    printOn(Collane->sbStampa, Table::Collane);
+    // In the order of the groups of "Tabelle".
+    const Table tables[] = {Table::Categorie, Table::Lingue, Table::TipoAutori, Table::Supporti, Table::Audio,
+                            Table::Formati};
+    const QList<QToolButton *> buttons = Tabelle->printButtons();
+    for (int i = 0; i < buttons.size() && i < int(std::size(tables)); ++i)
+        printOn(buttons[i], tables[i]);
+}
+
+void TFMain::AttachSqlExtension(TFSQLExtension *window)
+{
+    FSQLExtension = window;
+}
+
+void TFMain::StatisticheVenditeClick()
+{
+    if (FSQLExtension)
+        FSQLExtension->DoExtension(1);
+}
+
 void TFMain::sbFiltroParoleClick()
 {
     if (!FParole)
@@ -343,6 +376,7 @@ void TFMain::ApplyCommerceMode(bool commerce)
     Browse->ApplyCommerceMode(commerce);
     for (QAction *a : CommerceExtraActions)
         a->setVisible(commerce);
+    ListPrintMenu->ApplyCommerceMode(commerce);
     PageControl1->setTabVisible(PageControl1->indexOf(tsSconti), commerce);
     Preferenze->ApplyCommerceMode(commerce);
     if (Browse->editor)

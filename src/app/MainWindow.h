@@ -21,6 +21,8 @@ class BrowsePage;
 class DiscountsPage;
 class StatisticsPage;
 class TFParole;
+class TFSQLExtension;
+class TListPrintMenu;
 class LookupPage;
 class ManualPage;
 class PreferencesPage;
@@ -36,6 +38,10 @@ public:
 
     // The keyword filter window, created after the main window.
     void AttachKeywordWindow(TFParole *window);
+    // The window of stored queries, created after the main window.
+    void AttachSqlExtension(TFSQLExtension *window);
+    // "3 - Statistiche vendite": the stored query 1 (for the extra-commands menu).
+    void StatisticheVenditeClick();
 
     void ApplyCommerceMode(bool commerce);
     // AutoEdit of the data sources and the link grids' editability.
@@ -94,6 +100,9 @@ public:
     TFImport2 *FImport2 = nullptr;
     // The entries shown only in commerce mode.
     QList<QAction *> CommerceExtraActions;
+    TFSQLExtension *FSQLExtension = nullptr;
+    // The browse page's print menu: "Elenco", "Elenco con totale", "Elenco in PDF...".
+    TListPrintMenu *ListPrintMenu = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -102,6 +111,7 @@ protected:
 
 private:
     void buildPages();
+    void wirePrintButtons();
     void pageChanging(int newIndex);
     DBGrid *grid(const char *name) const;
     void RestoreGridWidths(DBGrid *g);

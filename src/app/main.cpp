@@ -8,6 +8,7 @@
 #include "browse/KeywordWindow.h"
 #include "catalogue/DataModule.h"
 #include "core/Seams.h"
+#include "reports/SqlExtensionWindow.h"
 #include "widgets/Translation.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
     int code = 0;
     {
         TFMain main(arc);
+        TFSQLExtension sqlExtension(arc, &main);
+        main.AttachSqlExtension(&sqlExtension);
         TFParole parole(arc, &main);
         main.AttachKeywordWindow(&parole);
 

@@ -98,6 +98,11 @@ BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
     sbFiltroParole->setText(QStringLiteral("Parole chiave"));
     sbFiltroParole->setCheckable(true);
     barLayout->addWidget(sbFiltroParole);
+    sbStampa = new QToolButton(bar);
+    sbStampa->setObjectName(QStringLiteral("sbStampa"));
+    sbStampa->setText(QStringLiteral("Stampa"));
+    sbStampa->setToolTip(QStringLiteral("Stampa"));
+    barLayout->addWidget(sbStampa);
 
     sbExtra = new QToolButton(bar);
     sbExtra->setObjectName(QStringLiteral("sbExtra"));

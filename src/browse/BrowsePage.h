@@ -50,6 +50,8 @@ public:
     QToolButton *sbFiltroParole = nullptr;
     // "Comandi extra!": the main window shows its menu pmExtra.
     QToolButton *sbExtra = nullptr;
+    // Print button (hint "Stampa"); the main window gives it the list commands.
+    QToolButton *sbStampa = nullptr;
     QMenu *pmLibri = nullptr;
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.

@@ -59,6 +59,11 @@ LookupPage::LookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent),
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(navigator);
+    sbStampa = new QToolButton(this);
+    sbStampa->setObjectName(QStringLiteral("sbStampa") + QString::fromLatin1(n.grid).mid(1));
+    sbStampa->setText(QStringLiteral("Stampa"));
+    sbStampa->setToolTip(QStringLiteral("Stampa"));
+    bar->addWidget(sbStampa);
     if (kind == Authors) {
         sbWikipedia = new QToolButton(this);
         sbWikipedia->setObjectName(QStringLiteral("sbWikipedia"));

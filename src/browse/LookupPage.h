@@ -36,6 +36,7 @@ public:
     DBNavigator *navigator = nullptr;
     QMenu *popup = nullptr;
     QToolButton *sbWikipedia = nullptr; // authors only
+    QToolButton *sbStampa = nullptr;    // prints the table's list
 
 signals:
     void setFilterRequested(int tag);

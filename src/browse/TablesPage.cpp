@@ -5,7 +5,9 @@
 #include "widgets/DBNavigator.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
@@ -75,6 +77,13 @@ TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
         grid->SetColumns(d.columns);
         auto *layout = new QVBoxLayout(box);
         layout->setContentsMargins(4, 4, 4, 4);
+        auto *bar = new QHBoxLayout;
+        layout->addLayout(bar);
+        auto *print = new QToolButton(box);
+        print->setObjectName(QStringLiteral("sbStampa") + QString::fromLatin1(d.grid).mid(1));
+        print->setText(QStringLiteral("Stampa"));
+        print->setToolTip(QStringLiteral("Stampa"));
+        m_printButtons << print;
         if (d.source == &arc.DSTipoAut) {
             grid->SetReadOnly(true);
             grid->SetRowSelect(true);
@@ -85,8 +94,10 @@ TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
             nav->setObjectName(QStringLiteral("nav") + QString::fromLatin1(d.grid));
             nav->SetDataSource(d.source);
             nav->setFixedSize(nav->size());
-            layout->addWidget(nav);
+            bar->addWidget(nav);
         }
+        bar->addWidget(print);
+        bar->addStretch(1);
         layout->addWidget(grid, 1);
         *d.target = grid;
         m_groups << box;

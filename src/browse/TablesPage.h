@@ -6,6 +6,7 @@
 class DBGrid;
 class QGroupBox;
 class QMenu;
+class QToolButton;
 class TArc;
 
 class TablesPage : public QWidget
@@ -19,6 +20,8 @@ public:
 
     // In layout order: Categorie, Lingue, Tipo Autori, Supporti, Audio, Formati.
     QList<QGroupBox *> groups() const { return m_groups; }
+    // The groups' print buttons, in the same order.
+    QList<QToolButton *> printButtons() const { return m_printButtons; }
 
     DBGrid *GCategorie = nullptr;
     DBGrid *GLingue = nullptr;
@@ -41,4 +44,5 @@ private:
 
     TArc &m_arc;
     QList<QGroupBox *> m_groups;
+    QList<QToolButton *> m_printButtons;
 };

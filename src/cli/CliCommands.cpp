@@ -62,6 +62,16 @@ bool addCommand(const QString &name, const QString &usage, Runner run)
 
 void addFlag(const QString &name) { flagNames().insert(name); }
 
+static QSet<QString> &drawingCommands()
+{
+    static QSet<QString> d;
+    return d;
+}
+
+void addDrawingCommand(const QString &name) { drawingCommands().insert(name); }
+
+bool drawsPages(const QString &name) { return drawingCommands().contains(name); }
+
 void prepareHeadless()
 {
     static HeadlessDiag diag(stdout);

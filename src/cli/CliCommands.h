@@ -19,6 +19,9 @@ using Runner = std::function<int(const Arguments &)>;
 bool addCommand(const QString &name, const QString &usage, Runner run);
 // Options that take no value, so the parser does not swallow the next word.
 void addFlag(const QString &name);
+// Commands that draw pages (PDF) need the GUI application object, offscreen.
+void addDrawingCommand(const QString &name);
+bool drawsPages(const QString &name);
 int run(const QStringList &args);
 
 // Loads the program's settings file (varnok.ini in the program folder,

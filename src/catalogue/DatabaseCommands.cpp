@@ -96,7 +96,7 @@ void DatabaseCommands::CopyCatalogue(const QString &source, const QString &targe
             QFile in(source);
             if (!in.open(QIODevice::ReadOnly))
                 fail(in.errorString());
-            if (!out.open(QIODevice::ReadWrite))
+            if (!out.open(QIODevice::ReadWrite) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 fail(out.errorString());
             QByteArray block(1 << 20, Qt::Uninitialized);
             qint64 copied = 0;
@@ -237,8 +237,15 @@ bool DatabaseCommands::BackupDatabase(bool forced)
         }
         const QDir folder(AppPaths::programFolder());
         folder.mkpath(QStringLiteral("backup"));
-        CopyCatalogue(source, folder.filePath(QStringLiteral("backup/") +
-                                              BackupFileName(p.DatabaseBaseName, appClock().today())));
+        const QString target =
+            folder.filePath(QStringLiteral("backup/") + BackupFileName(p.DatabaseBaseName, appClock().today()));
+        if (QFileInfo::exists(target)) {
+            userDialogs().message(QStringLiteral("Attenzione:"),
+                                  QStringLiteral("Il file \"%1\" esiste già.").arg(QDir::toNativeSeparators(target)),
+                                  UserDialogs::Icon::Warning);
+            return false;
+        }
+        CopyCatalogue(source, target);
         p.LastBackup = appClock().today();
         return true;
     } catch (const std::exception &e) {

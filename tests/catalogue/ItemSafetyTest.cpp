@@ -1,11 +1,11 @@
 // Items are saved whole or not at all, also with a second program on the
 // same catalogue; what is durable is read back through another connection.
+#include "catalogue/DatabaseCommands.h"
 #include "catalogue/data/DataError.h"
 #include "core/ScopedValue.h"
 #include "support/ArcFixture.h"
+#include "support/ChildTest.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 
 #include <csignal>
 
@@ -17,16 +17,20 @@ protected:
     // A second program's view: what is committed in the file.
     QVariant committed(const QString &sql)
     {
-        fb::Connection other;
-        other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
-        fb::Transaction tr(other);
+        fb::Connection reader;
+        attachOther(reader);
+        fb::Transaction tr(reader);
         fb::Statement st(tr, sql);
         st.open();
         const QVariant v = st.fetch() ? st.value(0) : QVariant();
         st.close();
         tr.rollback();
-        other.detach();
+        reader.detach();
         return v;
+    }
+    void attachOther(fb::Connection &conn)
+    {
+        conn.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
     }
     // The editor's "+": the insert, then the placeholder stored at once.
     void beginNewItem(TArc &a)
@@ -72,7 +76,7 @@ TEST_F(ItemSafetyTest, TwoProgramsInsertingAtOnceGetDifferentNumbers)
     a.ReopenBrowse();
     // The other program stores item 3 while this one is about to take it.
     fb::Connection other;
-    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    attachOther(other);
     fb::Transaction otherTr(other);
     a.TransFB.ensureStarted();
     a.TLibri.Append();
@@ -164,15 +168,10 @@ TEST_F(ItemSafetyTest, NewItemIsLostWholeWhenTheProgramDies)
     exec("INSERT INTO AUTORI (ID, NOME) VALUES (7, 'Calvino Italo')");
     arc.reset();
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VARNOK_CHILD_FOLDER"), dir.path());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ItemSafetyChild.DISABLED_NewItemWithAnAuthorThenDie")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    const testchild::Result child = testchild::run(QStringLiteral("ItemSafetyChild.DISABLED_NewItemWithAnAuthorThenDie"),
+                                                   {{QStringLiteral("VARNOK_CHILD_FOLDER"), dir.path()}});
+    ASSERT_TRUE(child.finished);
+    ASSERT_EQ(child.status, QProcess::CrashExit) << child.output.toStdString();
 
     EXPECT_EQ(committed("SELECT COUNT(*) FROM LIBRI").toInt(), 1);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM AUTORILIBRI").toInt(), 0);
@@ -205,6 +204,21 @@ TEST_F(ItemSafetyTest, SettlingBeforeCloseDropsAPendingItemAndAsksForAChangedOne
         EXPECT_EQ(a.TLibri.State(), DataSetState::Browse);
         EXPECT_EQ(committed("SELECT TITOLO FROM LIBRI WHERE ID = 1").toString(), QString::fromLatin1(c.expected));
     }
+}
+
+TEST_F(ItemSafetyTest, OpeningAnotherCatalogueDropsAPendingNewItem)
+{
+    TArc &a = open();
+    addItems(1);
+    a.ReopenBrowse();
+    dir.freshCatalogue(QStringLiteral("libri2.fdb"));
+    beginNewItem(a);
+    a.TLibri.FieldByName("TITOLO").SetAsString("Mai confermato");
+    DatabaseCommands cmd(a);
+    EXPECT_TRUE(cmd.OpenDatabase(QStringLiteral(":libri2.fdb")));
+    EXPECT_TRUE(a.Connected());
+    EXPECT_FALSE(a.NewItemPending);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM LIBRI").toInt(), 1);
 }
 
 TEST_F(ItemSafetyTest, MovingTheListSavesTheEditedItemFirst)
@@ -244,7 +258,7 @@ TEST_F(ItemSafetyTest, ItemHeldByAnotherProgramIsReportedInPlainWordsAndStaysEdi
     addItems(1);
     a.ReopenBrowse();
     fb::Connection other;
-    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    attachOther(other);
     fb::Transaction otherTr(other);
     fb::Statement(otherTr, "UPDATE LIBRI SET TITOLO = 'Altrove' WHERE ID = 1").execute();
 

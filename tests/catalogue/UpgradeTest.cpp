@@ -8,11 +8,11 @@
 #include "core/Diag.h"
 #include "core/HeadlessDiag.h"
 #include "core/Seams.h"
+#include "support/ChildTest.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -229,16 +229,12 @@ TEST_F(UpgradeTest, InterruptedRevision20IsFinishedOnTheNextRun)
                                                  "'commento %1')").arg(id)).execute();
             tr.commit();
         }
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VARNOK_UPGRADE_FILE"), file);
-        env.insert(QStringLiteral("VARNOK_UPGRADE_STOP"), QString::fromLatin1(stop));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=UpgradeChild.DISABLED_UpgradeAndDieBeforeAStatement")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        const testchild::Result child =
+            testchild::run(QStringLiteral("UpgradeChild.DISABLED_UpgradeAndDieBeforeAStatement"),
+                           {{QStringLiteral("VARNOK_UPGRADE_FILE"), file},
+                            {QStringLiteral("VARNOK_UPGRADE_STOP"), QString::fromLatin1(stop)}});
+        ASSERT_TRUE(child.finished);
+        ASSERT_EQ(child.status, QProcess::CrashExit) << child.output.toStdString();
 
         EXPECT_EQ(upgrade(file), DBUpdater::Upgraded);
         EXPECT_EQ(diag.lines().last(), QStringLiteral("Aggiornamento completato con successo."));

@@ -28,6 +28,14 @@ protected:
         reader.detach();
         return v;
     }
+    // The data module on a catalogue with items 1..N, the list on the first.
+    TArc &openWithItems(int n)
+    {
+        TArc &a = open();
+        addItems(n);
+        a.ReopenBrowse();
+        return a;
+    }
     void attachOther(fb::Connection &conn)
     {
         conn.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
@@ -71,9 +79,7 @@ TEST_F(ItemSafetyTest, CancelAfterAFailedPlaceholderKeepsTheItemTheUserWasOn)
 
 TEST_F(ItemSafetyTest, TwoProgramsInsertingAtOnceGetDifferentNumbers)
 {
-    TArc &a = open();
-    addItems(2);
-    a.ReopenBrowse();
+    TArc &a = openWithItems(2);
     // The other program stores item 3 while this one is about to take it.
     fb::Connection other;
     attachOther(other);
@@ -179,9 +185,7 @@ TEST_F(ItemSafetyTest, NewItemIsLostWholeWhenTheProgramDies)
 
 TEST_F(ItemSafetyTest, SettlingBeforeCloseDropsAPendingItemAndAsksForAChangedOne)
 {
-    TArc &a = open();
-    addItems(2);
-    a.ReopenBrowse();
+    TArc &a = openWithItems(2);
     beginNewItem(a);
     a.TLibri.FieldByName("TITOLO").SetAsString("Mai confermato");
     EXPECT_TRUE(a.SettleItemEdit());
@@ -208,9 +212,7 @@ TEST_F(ItemSafetyTest, SettlingBeforeCloseDropsAPendingItemAndAsksForAChangedOne
 
 TEST_F(ItemSafetyTest, OpeningAnotherCatalogueDropsAPendingNewItem)
 {
-    TArc &a = open();
-    addItems(1);
-    a.ReopenBrowse();
+    TArc &a = openWithItems(1);
     dir.freshCatalogue(QStringLiteral("libri2.fdb"));
     beginNewItem(a);
     a.TLibri.FieldByName("TITOLO").SetAsString("Mai confermato");
@@ -223,9 +225,7 @@ TEST_F(ItemSafetyTest, OpeningAnotherCatalogueDropsAPendingNewItem)
 
 TEST_F(ItemSafetyTest, MovingTheListSavesTheEditedItemFirst)
 {
-    TArc &a = open();
-    addItems(3);
-    a.ReopenBrowse();
+    TArc &a = openWithItems(3);
     a.Varnok.Locate("ID", 1);
     a.TLibri.Edit();
     a.TLibri.FieldByName("TITOLO").SetAsString("Cambiato");
@@ -254,9 +254,7 @@ TEST_F(ItemSafetyTest, MovingTheListSavesTheEditedItemFirst)
 
 TEST_F(ItemSafetyTest, ItemHeldByAnotherProgramIsReportedInPlainWordsAndStaysEdited)
 {
-    TArc &a = open();
-    addItems(1);
-    a.ReopenBrowse();
+    TArc &a = openWithItems(1);
     fb::Connection other;
     attachOther(other);
     fb::Transaction otherTr(other);

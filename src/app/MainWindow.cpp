@@ -522,6 +522,12 @@ void TFMain::FormDestroy()
         return;
     m_destroyed = true;
     m_arc.OnItemPosted = nullptr;
+    try {
+        // A pending new item is dropped, a changed one saved if the user says so: the commit below keeps nothing half-made.
+        m_arc.SettleItemEdit();
+    } catch (const std::exception &) {
+        // Ending anyway: what could not be saved was already reported.
+    }
     Preferenze->Database().BackupDatabase(false);
     SavePreferences(false);
     for (DBGrid *g : WidthGrids())

@@ -8,6 +8,7 @@
 #include "browse/KeywordWindow.h"
 #include "catalogue/DataModule.h"
 #include "core/Seams.h"
+#include "core/SecretStore.h"
 #include "reports/SqlExtensionWindow.h"
 #include "widgets/Translation.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     setUrlOpener(&urls);
     setEventPump(&pump);
     setDiagSink(&diag);
+
+    // Passwords in the desktop's keyring where one answers.
+    InstallDesktopSecretStore();
 
     // Reads the settings and brings the catalogue up to date, or ends the program.
     TArc arc;

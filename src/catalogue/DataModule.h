@@ -68,6 +68,7 @@ public:
     int NeighbourItemId = -1;
     int AfterDeleteItemId = -1;
     bool NewItemPending = false;
+    int PendingItemId = -1; // the number the pending new item holds
     bool ExportInProgress = false;
     bool PostingAuthorLink = false;
     bool SuspendCommits = false;
@@ -104,6 +105,10 @@ public:
     // Editing helpers
     void ApplyLinkEditability();
     void MarkItemChanged();
+    // Before the catalogue is closed or copied: drops a pending new item,
+    // saves a changed item after asking, drops an unchanged edit. False when
+    // the user's changes could not be saved (the edit stays open).
+    bool SettleItemEdit();
     // The main window's after-save routine: refresh, then back on the item or its neighbour.
     void RelocateBrowseAfterSave();
     // Every data set carrying the catalogue mark (tag 1).
@@ -123,11 +128,19 @@ private:
     void wireLookupRules();
     void followBrowseRow();
     void followEditRow();
+    void leaveEditedItem();
     int computeNeighbour();
     BrowseWindow browseWindowAroundCurrent();
     void refusedDelete(DataSet &ds);
+    // A commit after a rule's save, held while a new item is pending so the
+    // item and its rows become durable together.
+    void commitAfterSave();
+    void dropPendingItem();
+    int nextItemNumber(int atLeast);
 
     bool m_allowConnect = false;
     int m_lastBrowseId = -1;
+    int m_numberRetries = 0;
+    bool m_leavingItem = false;
 };
 

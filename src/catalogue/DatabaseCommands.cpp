@@ -3,6 +3,10 @@
 #include "catalogue/CatalogueLocation.h"
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbScript.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "core/AppPaths.h"
 #include "core/Config.h"
 #include "core/Seams.h"
@@ -10,12 +14,128 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 namespace {
 
 const QString kFilter = QStringLiteral("Firebird Database (*.fdb);;Tutti i file (*)");
+const fb::Credentials kLocalLogin{QStringLiteral("SYSDBA"), QString()};
+
+std::function<void(qint64)> &copyHook()
+{
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+[[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
+
+// Ends the engine's backup mode on every way out, so the catalogue never stays
+// with its changes parked in the delta file.
+class BackupMode
+{
+public:
+    explicit BackupMode(fb::Connection &conn) : m_conn(conn) { run(QStringLiteral("ALTER DATABASE BEGIN BACKUP")); }
+    ~BackupMode()
+    {
+        try {
+            run(QStringLiteral("ALTER DATABASE END BACKUP"));
+        } catch (...) {
+            // The next attach merges the delta file; the copy's own outcome is what is reported.
+        }
+    }
+    BackupMode(const BackupMode &) = delete;
+    BackupMode &operator=(const BackupMode &) = delete;
+
+private:
+    void run(const QString &sql)
+    {
+        fb::Transaction tr(m_conn);
+        fb::Script::executeImmediate(tr, sql);
+        tr.commit();
+    }
+    fb::Connection &m_conn;
+};
+
+// A file copied in backup mode is marked "stalled" in its header (its changes
+// would be in a delta file). The copy is whole without them: clear the mark as
+// the engine's own fix-up (nbackup -F) does. Header page of on-disk structure
+// 12: the ODS version is the 16-bit word at 18, the flags word at 42 holds the
+// backup state in bits 10 and 11.
+void fixUpCopy(QFile &copy)
+{
+    if (!copy.seek(0))
+        fail(copy.errorString());
+    QByteArray header = copy.read(64);
+    if (header.size() < 64)
+        fail(QStringLiteral("Copia incompleta"));
+    const int ods = (static_cast<unsigned char>(header[19]) << 8 | static_cast<unsigned char>(header[18])) & 0x7FFF;
+    if (ods != 12)
+        fail(QStringLiteral("Versione del file non prevista (ODS %1)").arg(ods));
+    char flags = header[43];
+    flags = char(flags & ~0x0C);
+    if (!copy.seek(43) || copy.write(&flags, 1) != 1 || !copy.flush())
+        fail(copy.errorString());
+}
 
 } // namespace
+
+void DatabaseCommands::setCopyHook(std::function<void(qint64)> hook) { copyHook() = std::move(hook); }
+
+void DatabaseCommands::CopyCatalogue(const QString &source, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        fail(QStringLiteral("Il file \"%1\" esiste già.").arg(target));
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile out(part);
+    try {
+        {
+            fb::Connection control;
+            control.attach(QString(), source, kLocalLogin);
+            BackupMode frozen(control);
+            QFile in(source);
+            if (!in.open(QIODevice::ReadOnly))
+                fail(in.errorString());
+            if (!out.open(QIODevice::ReadWrite) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                fail(out.errorString());
+            QByteArray block(1 << 20, Qt::Uninitialized);
+            qint64 copied = 0;
+            for (;;) {
+                const qint64 n = in.read(block.data(), block.size());
+                if (n < 0)
+                    fail(in.errorString());
+                if (n == 0)
+                    break;
+                if (out.write(block.constData(), n) != n)
+                    fail(out.errorString());
+                copied += n;
+                if (copyHook())
+                    copyHook()(copied);
+            }
+            control.detach();
+        }
+        fixUpCopy(out);
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            fail(out.errorString());
+        // The copy must open and read as a catalogue before it counts.
+        fb::Connection check;
+        check.attach(QString(), part, kLocalLogin);
+        {
+            fb::Transaction tr(check);
+            fb::Statement st(tr, QStringLiteral("SELECT COUNT(*) FROM LIBRI"));
+            st.open();
+            st.fetch();
+        }
+        check.detach();
+        if (!QFile::rename(part, target))
+            fail(QStringLiteral("Non riesco a scrivere \"%1\".").arg(target));
+    } catch (...) {
+        out.close();
+        QFile::remove(part);
+        throw;
+    }
+}
 
 QString DatabaseCommands::LocationOfFile(const QString &file, const QString &programFolder)
 {
@@ -50,6 +170,11 @@ bool DatabaseCommands::OpenDatabase(const QString &text)
     p.RequestedDatabase = text;
     if (text == p.CurrentDatabase)
         return false;
+    // The item being edited is settled first: a pending new one is dropped, a changed one saved if the user says so.
+    if (!m_arc.SettleItemEdit()) {
+        p.RequestedDatabase = p.CurrentDatabase;
+        return false;
+    }
     p.RememberDatabase = false;
     try {
         if (m_arc.TransFB.isActive())
@@ -101,21 +226,26 @@ bool DatabaseCommands::BackupDatabase(bool forced)
         const QString source = m_arc.UCFireBird.isAttached()
                                    ? m_arc.UCFireBird.path()
                                    : CatalogueLocation::parse(p.CurrentDatabase, AppPaths::programFolder()).path;
-        // A consistent copy needs the file closed.
         if (m_arc.Connected()) {
+            // The item being edited is settled first: a pending new one is dropped, never saved half-made.
+            if (!m_arc.SettleItemEdit())
+                return false;
             if (m_arc.TransFB.isActive())
                 m_arc.TransFB.commit();
             m_arc.CloseConnection();
             eventPump().pump();
         }
+        const QDir folder(AppPaths::programFolder());
+        folder.mkpath(QStringLiteral("backup"));
         const QString target =
-            QDir(AppPaths::programFolder())
-                .filePath(QStringLiteral("backup/") + BackupFileName(p.DatabaseBaseName, appClock().today()));
-        QFile file(source);
-        if (!file.copy(target)) {
-            userDialogs().message(QStringLiteral("Attenzione:"), file.errorString(), UserDialogs::Icon::Warning);
+            folder.filePath(QStringLiteral("backup/") + BackupFileName(p.DatabaseBaseName, appClock().today()));
+        if (QFileInfo::exists(target)) {
+            userDialogs().message(QStringLiteral("Attenzione:"),
+                                  QStringLiteral("Il file \"%1\" esiste già.").arg(QDir::toNativeSeparators(target)),
+                                  UserDialogs::Icon::Warning);
             return false;
         }
+        CopyCatalogue(source, target);
         p.LastBackup = appClock().today();
         return true;
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 // page calls these and shows their results.
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class TArc;
 
@@ -36,6 +37,14 @@ public:
 
     // Whether the open catalogue lives on a database server.
     static bool OnServer();
+
+    // A consistent copy of the local catalogue SOURCE at TARGET while other
+    // programs may write to it: the engine's backup mode holds the file still
+    // during the copy, and the copy is checked to open. Throws on failure and
+    // leaves no TARGET behind.
+    static void CopyCatalogue(const QString &source, const QString &target);
+    // Sees the bytes copied so far after each block (tests write meanwhile).
+    static void setCopyHook(std::function<void(qint64)> hook);
 
 private:
     TArc &m_arc;

@@ -24,6 +24,13 @@ template <typename Fn> void quietly(Fn fn)
     }
 }
 
+// Another transaction holds the row (the engine's nowait conflicts).
+bool isLockConflict(const QString &text)
+{
+    return text.contains(QStringLiteral("update conflicts with concurrent update")) ||
+           text.contains(QStringLiteral("lock conflict on no wait transaction"));
+}
+
 int idOf(const DataSet &ds) { return ds.FieldByName(QStringLiteral("ID")).AsInteger(); }
 
 } // namespace
@@ -54,8 +61,12 @@ void TArc::followBrowseRow()
         m_lastBrowseId = -1;
         return;
     }
-    if (!TLibri.Active() || editing(TLibri))
+    if (!TLibri.Active())
         return;
+    if (editing(TLibri)) {
+        leaveEditedItem();
+        return;
+    }
     // Only a move to another row counts: a redisplay on the same row (the
     // delete rule looks at the neighbours and comes back) leaves the editor alone.
     const int id = idOf(Varnok);
@@ -80,6 +91,34 @@ void TArc::followEditRow()
         t->SetFilter(filter);
     Timer1.stop();
     Timer1.start();
+}
+
+void TArc::leaveEditedItem()
+{
+    // The list moved while the item is being edited: save it (or drop an
+    // unchanged edit) before the editor follows, as the navigator does, so the
+    // list and the editor never show different items.
+    const int target = idOf(Varnok);
+    const int editedId = TLibri.IsEmpty() ? -1 : idOf(TLibri);
+    if (target == editedId || m_leavingItem)
+        return;
+    ScopedMark leaving(m_leavingItem, true);
+    try {
+        if (TLibri.Modified() || TLibri.State() == DataSetState::Insert)
+            TLibri.Post();
+        else
+            TLibri.Cancel();
+    } catch (const std::exception &e) {
+        // Not saved: the list goes back to the item the editor still holds.
+        if (!dynamic_cast<const EAbort *>(&e))
+            userDialogs().message(QStringLiteral("Attenzione:"), ErrorText(e), UserDialogs::Icon::Error);
+        Varnok.Locate(QStringLiteral("ID"), editedId);
+        m_lastBrowseId = editedId;
+        return;
+    }
+    Varnok.Locate(QStringLiteral("ID"), target);
+    m_leavingItem = false;
+    followBrowseRow();
 }
 
 TArc::BrowseWindow TArc::browseWindowAroundCurrent()
@@ -116,13 +155,11 @@ void TArc::wireItemRules()
 {
     TLibri.BeforeInsert = [this](DataSet &) {
         try {
-            // The highest stored number + 1 (the same row TLibriAux would end on).
-            fb::Statement st(TransFB, QStringLiteral("SELECT MAX(ID) FROM LIBRI"));
-            st.open();
-            const int highest = st.fetch() && !st.isNull(0) ? st.value(0).toInt() : 0;
-            CurrentItemId = highest + 1;
+            CurrentItemId = nextItemNumber(1);
+            PendingItemId = CurrentItemId;
             NewItemPending = true;
         } catch (const std::exception &) {
+            // No new number: the insert goes on with the previous one and its save reports the clash.
         }
     };
     TLibri.OnNewRecord = [this](DataSet &ds) {
@@ -140,6 +177,27 @@ void TArc::wireItemRules()
             modified.SetAsInteger(1);
         ds.FieldByName(QStringLiteral("DATAMOD")).SetAsDate(appClock().today());
         NeighbourItemId = BulkUpdate ? -1 : computeNeighbour();
+        m_numberRetries = 0;
+    };
+    TLibri.OnPostError = [this](DataSet &ds, const std::exception &e, DataAction &action) {
+        const QString text = ErrorText(e);
+        const bool locked = isLockConflict(text);
+        if (ds.State() == DataSetState::Insert && text.contains(QStringLiteral("PK_LIBRI")) && m_numberRetries < 100) {
+            // Another program took this number meanwhile: move on to the next free one.
+            ++m_numberRetries;
+            const int id = nextItemNumber(idOf(ds) + 1);
+            ds.FieldByName(QStringLiteral("ID")).SetAsInteger(id);
+            if (NewItemPending && PendingItemId == CurrentItemId)
+                PendingItemId = id;
+            CurrentItemId = id;
+            action = DataAction::Retry;
+        } else if (locked) {
+            // The edit stays open so the user can save again once the other program lets go.
+            userDialogs().message(QStringLiteral("Attenzione:"),
+                                  QStringLiteral("Il libro è in modifica su un altro computer. Riprova fra poco."),
+                                  UserDialogs::Icon::Warning);
+            action = DataAction::Abort;
+        }
     };
     TLibri.AfterPost = [this](DataSet &) {
         if (BulkUpdate || Duplicating || SuspendAfterPost || SuspendCommits)
@@ -147,16 +205,16 @@ void TArc::wireItemRules()
         if (editing(TAutoriLibri))
             TAutoriLibri.Post();
         TransFB.commitRetaining();
+        NewItemPending = false;
+        PendingItemId = -1;
         if (!SuppressModifiedMark && OnItemPosted)
             OnItemPosted(TLibri);
-        NewItemPending = false;
     };
-    TLibri.AfterCancel = [this](DataSet &ds) {
-        if (NewItemPending && !ds.IsEmpty()) {
-            NewItemPending = false;
-            ds.Delete();
-        }
+    TLibri.AfterCancel = [this](DataSet &) {
+        if (NewItemPending)
+            dropPendingItem();
         NewItemPending = false;
+        PendingItemId = -1;
     };
     TLibri.BeforeDelete = [this](DataSet &ds) {
         const int id = idOf(ds);
@@ -181,11 +239,80 @@ void TArc::wireItemRules()
         if (TransFB.isActive())
             TransFB.commitRetaining();
         NewItemPending = false;
+        PendingItemId = -1;
         if (Varnok.Active()) {
             Varnok.Locate(QStringLiteral("ID"), AfterDeleteItemId);
             Varnok.Refresh();
         }
     };
+}
+
+int TArc::nextItemNumber(int atLeast)
+{
+    fb::Statement st(TransFB, QStringLiteral("SELECT MAX(ID) FROM LIBRI"));
+    st.open();
+    const int highest = st.fetch() && !st.isNull(0) ? st.value(0).toInt() : 0;
+    return std::max(highest + 1, atLeast);
+}
+
+void TArc::commitAfterSave()
+{
+    if (!SuspendCommits && !NewItemPending)
+        TransFB.commitRetaining();
+}
+
+void TArc::dropPendingItem()
+{
+    // Nothing was committed since the insert began: rolling back removes the
+    // placeholder with every row saved for it, and nothing else of the user's.
+    const int pending = PendingItemId;
+    NewItemPending = false;
+    PendingItemId = -1;
+    if (TransFB.isActive())
+        TransFB.rollbackRetaining();
+    if (pending > 0) {
+        // A command may have committed it meanwhile: remove that row only, by its number.
+        fb::Statement st(TransFB, QStringLiteral("DELETE FROM LIBRI WHERE ID = :ID"));
+        st.setParam(QStringLiteral("ID"), pending);
+        st.execute();
+        TransFB.commitRetaining();
+    }
+    for (DataSet *ds : CatalogueDataSets())
+        if (ds != &Varnok && ds->Active() && ds->State() == DataSetState::Browse)
+            ds->Refresh();
+    // The editor goes back to the browse list's row.
+    if (TLibri.Active() && Varnok.Active() && !Varnok.IsEmpty())
+        TLibri.Locate(QStringLiteral("ID"), idOf(Varnok));
+}
+
+bool TArc::SettleItemEdit()
+{
+    if (!TLibri.Active() || !editing(TLibri)) {
+        if (NewItemPending)
+            dropPendingItem();
+        return true;
+    }
+    if (NewItemPending) {
+        TLibri.Cancel();
+        return true;
+    }
+    if (!TLibri.Modified()) {
+        TLibri.Cancel();
+        return true;
+    }
+    if (!userDialogs().question(QStringLiteral("Attenzione:"), QStringLiteral("Salvare le modifiche al libro corrente?"))) {
+        TLibri.Cancel();
+        return true;
+    }
+    try {
+        TLibri.Post();
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        userDialogs().message(QStringLiteral("Attenzione:"), ErrorText(e), UserDialogs::Icon::Error);
+        return false;
+    }
 }
 
 void TArc::MarkItemChanged()
@@ -240,10 +367,7 @@ void TArc::wireLinkRules()
             });
         }
     };
-    TAutoriLibri.AfterPost = [this](DataSet &) {
-        if (!SuspendCommits)
-            TransFB.commitRetaining();
-    };
+    TAutoriLibri.AfterPost = [this](DataSet &) { commitAfterSave(); };
     TAutoriLibri.AfterDelete = [this](DataSet &) {
         if (!SuppressModifiedMark)
             MarkItemChanged();
@@ -252,8 +376,7 @@ void TArc::wireLinkRules()
     for (SqlTable *t : {&TParoleLibri, &TLingueEX, &TLingueSubt, &TImmagini}) {
         t->OnNewRecord = [this](DataSet &ds) { ds.FieldByName(QStringLiteral("LIBRO")).SetAsInteger(idOf(TLibri)); };
         t->AfterPost = [this, t](DataSet &) {
-            if (!SuspendCommits)
-                TransFB.commitRetaining();
+            commitAfterSave();
             t->Refresh();
         };
     }
@@ -299,8 +422,7 @@ void TArc::wireLookupRules()
             r.table->BeforePost = markChanged;
         const QList<SqlTable *> reread = r.reread;
         r.table->AfterPost = [this, reread](DataSet &) {
-            if (!SuspendCommits)
-                TransFB.commitRetaining();
+            commitAfterSave();
             for (SqlTable *t : reread)
                 if (t->Active())
                     t->Refresh();

@@ -7,6 +7,7 @@
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 #include "core/Diag.h"
+#include "core/TextCodec.h"
 #include "core/Seams.h"
 
 #include <QDir>
@@ -21,6 +22,18 @@ const QString kHeading = QStringLiteral("Aggiornamento database:");
 const QString kSuccess = QStringLiteral("Aggiornamento completato con successo.");
 const QString kErrors = QStringLiteral("Aggiornamento terminato con errori.");
 const QString kSupport = QStringLiteral("\r\nSe i problemi persistono contatta l'assistenza.");
+const QString kNewer = QStringLiteral("Il database è stato creato da una versione più recente del programma.");
+
+std::function<void(const QString &)> &statementHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+struct NewerCatalogue : std::runtime_error
+{
+    NewerCatalogue() : std::runtime_error(kNewer.toStdString()) {}
+};
 
 std::function<void(int)> &programEnd()
 {
@@ -39,6 +52,8 @@ void DBUpdater::setProgramEnd(std::function<void(int)> end)
 
 void DBUpdater::endProgram(int code) { programEnd()(code); }
 
+void DBUpdater::setStatementHook(std::function<void(const QString &)> hook) { statementHook() = std::move(hook); }
+
 void DBUpdater::beginOnce()
 {
     if (m_begun)
@@ -54,7 +69,7 @@ bool DBUpdater::RunUpgradeScript(const QString &text)
         return true;
     try {
         fb::Transaction tr(m_conn);
-        fb::Script::run(tr, text);
+        fb::Script::run(tr, text, statementHook());
         tr.commit();
         return true;
     } catch (const std::exception &e) {
@@ -85,7 +100,7 @@ DBUpdater::Outcome DBUpdater::runUpdateFiles()
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
                 throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
-            QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            QStringList lines = decodeUtf8Or1252(f.readAll()).split(QLatin1Char('\n'));
             f.close();
             if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("BDE "))) {
                 running = false;
@@ -96,10 +111,13 @@ DBUpdater::Outcome DBUpdater::runUpdateFiles()
             }
             if (!running)
                 continue;
-            if (RunUpgradeScript(lines.join(QLatin1Char('\n'))))
-                QFile::remove(path);
-            else
+            if (!RunUpgradeScript(lines.join(QLatin1Char('\n'))))
                 error = true;
+            else if (!f.remove())
+                // It would run again at every opening: say so.
+                DiagLog(QStringLiteral("Non riesco a cancellare il file \"%1\" (%2): sarà eseguito di nuovo alla "
+                                       "prossima apertura.")
+                            .arg(path, f.errorString()));
         } catch (const std::exception &e) {
             error = true;
             beginOnce();
@@ -116,6 +134,45 @@ DBUpdater::Outcome DBUpdater::runUpdateFiles()
         return Upgraded;
     }
     return Nothing;
+}
+
+void DBUpdater::refuseNewer()
+{
+    fb::Transaction tr(m_conn);
+    fb::Statement v(tr, QStringLiteral("SELECT HIGHVERSION, LOWVERSION, REVISION FROM VERSIONE WHERE ID = 1"));
+    v.open();
+    if (!v.fetch())
+        return; // the built-in stage reports the missing row
+    const int high = v.value(0).toInt(), low = v.value(1).toInt(), revision = v.value(2).toInt();
+    // Its schema is unknown here: upgrading or stamping it would damage it.
+    if (high > SQLUpdate::CurrentHighVersion ||
+        (high == SQLUpdate::CurrentHighVersion && low > SQLUpdate::CurrentLowVersion) ||
+        revision > SQLUpdate::CurrentRevision) {
+        m_newer = true;
+        throw NewerCatalogue();
+    }
+}
+
+QStringList DBUpdater::libriColumns()
+{
+    fb::Transaction tr(m_conn);
+    fb::Statement st(tr, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                        "WHERE RDB$RELATION_NAME = 'LIBRI'"));
+    st.open();
+    QStringList out;
+    while (st.fetch())
+        out << st.value(0).toString();
+    return out;
+}
+
+void DBUpdater::stampRevision(int revision)
+{
+    // Each finished revision is recorded at once, so an interrupted run resumes after it.
+    fb::Transaction tr(m_conn);
+    fb::Statement up(tr, QStringLiteral("UPDATE VERSIONE SET REVISION = :R WHERE ID = 1 AND REVISION < :R"));
+    up.setParam(QStringLiteral("R"), revision);
+    up.execute();
+    tr.commit();
 }
 
 DBUpdater::Outcome DBUpdater::runBuiltIn()
@@ -138,21 +195,29 @@ DBUpdater::Outcome DBUpdater::runBuiltIn()
         return Nothing;
 
     beginOnce();
+    const auto failed = [] {
+        DiagLog(kErrors);
+        DiagLog(kSupport);
+        return Failed;
+    };
     for (int r = revision + 1; r <= SQLUpdate::CurrentRevision; ++r) {
         DiagLog(QStringLiteral("Update %1").arg(r, 2, 10, QLatin1Char('0')));
         QString script;
         try {
-            script = SQLUpdate::scriptFor(r);
+            script = SQLUpdate::remainingScript(r, libriColumns());
         } catch (const std::out_of_range &) {
             // Files older than the first revision in the table cannot be upgraded.
             throw std::runtime_error(
                 QStringLiteral("Revisione %1 non aggiornabile").arg(r).toStdString());
         }
-        RunUpgradeScript(script);
+        // A revision whose statements failed is never recorded: the next opening tries it again.
+        if (!RunUpgradeScript(script))
+            return failed();
+        stampRevision(r);
     }
     try {
         fb::Statement up(tr, QStringLiteral("UPDATE VERSIONE SET HIGHVERSION = :H, LOWVERSION = :L, REVISION = :R, "
-                                            "BUILD = :B WHERE ID = 1"));
+                                            "BUILD = MAXVALUE(COALESCE(BUILD, 0), CAST(:B AS INTEGER)) WHERE ID = 1"));
         up.setParam(QStringLiteral("H"), SQLUpdate::CurrentHighVersion);
         up.setParam(QStringLiteral("L"), SQLUpdate::CurrentLowVersion);
         up.setParam(QStringLiteral("R"), SQLUpdate::CurrentRevision);
@@ -162,9 +227,7 @@ DBUpdater::Outcome DBUpdater::runBuiltIn()
         tr.commit();
     } catch (const fb::Error &e) {
         DiagLog(e.text());
-        DiagLog(kErrors);
-        DiagLog(kSupport);
-        return Failed;
+        return failed();
     }
     DiagLog(kSuccess);
     return Upgraded;
@@ -176,6 +239,7 @@ DBUpdater::Outcome DBUpdater::UpgradeSchema()
     try {
         if (!m_conn.isAttached() && m_connect)
             m_connect();
+        refuseNewer();
         const Outcome files = runUpdateFiles();
         outcome = files;
         if (files != Failed) {
@@ -193,7 +257,8 @@ DBUpdater::Outcome DBUpdater::UpgradeSchema()
         DiagFree();
     }
     if (outcome == Failed) {
-        userDialogs().message(QStringLiteral("Errore:"), QStringLiteral("Non riesco ad aprire il database."),
+        userDialogs().message(QStringLiteral("Errore:"),
+                              m_newer ? kNewer : QStringLiteral("Non riesco ad aprire il database."),
                               UserDialogs::Icon::Error);
         endProgram(2);
     }

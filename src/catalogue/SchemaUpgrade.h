@@ -2,6 +2,7 @@
 // Brings a catalogue up to the current schema: update files beside the
 // executable first, then the built-in statements for missing revisions.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace fb {
@@ -34,13 +35,21 @@ public:
     static void setProgramEnd(std::function<void(int)> end);
     static void endProgram(int code);
 
+    // Sees each upgrade statement before it runs (tests stop the run there).
+    static void setStatementHook(std::function<void(const QString &)> hook);
+
 private:
     Outcome runUpdateFiles();
     Outcome runBuiltIn();
     void beginOnce();
+    // Stops the run when the catalogue was made by a newer program.
+    void refuseNewer();
+    QStringList libriColumns();
+    void stampRevision(int revision);
 
     fb::Connection &m_conn;
     QString m_folder;
     bool m_begun = false;
+    bool m_newer = false;
     std::function<void()> m_connect;
 };

@@ -26,4 +26,29 @@ QString scriptFor(int revision)
     }
 }
 
+QString remainingScript(int revision, const QStringList &libriColumns)
+{
+    const bool hasText = libriColumns.contains(QStringLiteral("TESTO"));
+    const bool hasOldText = libriColumns.contains(QStringLiteral("TESTOX"));
+    switch (revision) {
+    case 20:
+        if (hasOldText && !hasText)
+            return QStringLiteral("ALTER TABLE LIBRI ADD TESTO BLOB; COMMIT; "
+                                  "UPDATE LIBRI SET TESTO = TESTOX; COMMIT; "
+                                  "ALTER TABLE LIBRI DROP TESTOX; COMMIT;");
+        if (hasOldText)
+            // The copy may have stopped part-way: make it again from the old column.
+            return QStringLiteral("UPDATE LIBRI SET TESTO = TESTOX; COMMIT; "
+                                  "ALTER TABLE LIBRI DROP TESTOX; COMMIT;");
+        break;
+    case 25:
+        if (libriColumns.contains(QStringLiteral("DATAMOD")))
+            return QString();
+        break;
+    default:
+        break;
+    }
+    return scriptFor(revision);
+}
+
 } // namespace SQLUpdate

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/HeadlessDiag.h"
 #include "core/Seams.h"
+#include "core/SecretStore.h"
 
 #include <QDir>
 #include <QSet>
@@ -16,8 +17,16 @@ namespace {
 struct Command
 {
     QString usage;
+    QStringList options;
     Runner run;
 };
+
+// Where the command was started, before the program folder becomes current.
+QString &startDirectory()
+{
+    static QString dir;
+    return dir;
+}
 
 QMap<QString, Command> &commands()
 {
@@ -54,10 +63,30 @@ void usage()
 
 } // namespace
 
-bool addCommand(const QString &name, const QString &usage, Runner run)
+bool addCommand(const QString &name, const QString &usage, const QStringList &options, Runner run)
 {
-    commands().insert(name, {usage, std::move(run)});
+    commands().insert(name, {usage, options, std::move(run)});
     return true;
+}
+
+int usageError(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    usage();
+    return ExitUsage;
+}
+
+QString catalogueLocation(const QString &value)
+{
+    if (value.startsWith(QLatin1Char(':')))
+        return value;
+    // "host:path" (a host name has no slash); anything else is a file.
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    if (colon > 0 && (slash < 0 || colon < slash))
+        return value;
+    const QString base = startDirectory().isEmpty() ? QDir::currentPath() : startDirectory();
+    return QLatin1Char(':') + QDir::cleanPath(QDir(base).absoluteFilePath(value));
 }
 
 void addFlag(const QString &name) { flagNames().insert(name); }
@@ -78,6 +107,7 @@ void prepareHeadless()
     static StderrDialogs dialogs;
     AppPaths::setExecutableName(QStringLiteral("varnok"));
     QDir::setCurrent(AppPaths::programFolder());
+    InstallDesktopSecretStore();
     LoadPreferences();
     setDiagSink(&diag);
     setUserDialogs(&dialogs);
@@ -85,27 +115,32 @@ void prepareHeadless()
 
 int run(const QStringList &argList)
 {
+    startDirectory() = QDir::currentPath();
     QStringList args = argList;
-    if (args.isEmpty() || !commands().contains(args.first())) {
-        usage();
-        return 2;
-    }
+    if (args.isEmpty())
+        return usageError(QStringLiteral("missing command"));
+    if (!commands().contains(args.first()))
+        return usageError(QStringLiteral("unknown command: %1").arg(args.first()));
     const QString name = args.takeFirst();
+    const Command &command = commands()[name];
     Arguments a;
     while (!args.isEmpty()) {
         const QString word = args.takeFirst();
-        if (!word.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "unexpected argument: %s\n", qPrintable(word));
-            usage();
-            return 2;
-        }
+        if (!word.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("unexpected argument: %1").arg(word));
         const QString key = word.mid(2);
-        if (flagNames().contains(key) || args.isEmpty() || args.first().startsWith(QLatin1String("--")))
+        if (flagNames().contains(key)) {
             a.flags << key;
-        else
-            a.options.insert(key, args.takeFirst());
+            continue;
+        }
+        if (!command.options.contains(key))
+            return usageError(QStringLiteral("unknown option: %1").arg(word));
+        // A missing or empty value would quietly fall back to another catalogue or setting.
+        if (args.isEmpty() || args.first().startsWith(QLatin1String("--")) || args.first().isEmpty())
+            return usageError(QStringLiteral("option %1 needs a value").arg(word));
+        a.options.insert(key, args.takeFirst());
     }
-    return commands().value(name).run(a);
+    return command.run(a);
 }
 
 } // namespace cli

@@ -16,13 +16,26 @@ struct Arguments
 
 using Runner = std::function<int(const Arguments &)>;
 
-bool addCommand(const QString &name, const QString &usage, Runner run);
+// Exit codes shared by the commands.
+constexpr int ExitUsage = 64;      // a command line that makes no sense
+constexpr int ExitNoCatalogue = 2; // the catalogue cannot be opened (or upgraded)
+
+// OPTIONS are the names of the --name value options the command takes; any
+// other option (flags aside) is a usage error.
+bool addCommand(const QString &name, const QString &usage, const QStringList &options, Runner run);
 // Options that take no value, so the parser does not swallow the next word.
 void addFlag(const QString &name);
 // Commands that draw pages (PDF) need the GUI application object, offscreen.
 void addDrawingCommand(const QString &name);
 bool drawsPages(const QString &name);
 int run(const QStringList &args);
+
+// The location text for a --database value. On the command line a plain path
+// is a file path (relative to the directory the command was started in); a
+// location of the settings file form (":path", "server:path") is kept.
+QString catalogueLocation(const QString &value);
+// Prints TEXT and the usage lines on standard error; returns ExitUsage.
+int usageError(const QString &text);
 
 // Loads the program's settings file (varnok.ini in the program folder,
 // whatever this program is called) and installs the headless seams: log

@@ -41,21 +41,22 @@ int sync(const cli::Arguments &args)
     bool ok = false;
     const int operation = args.options.value(QStringLiteral("operation")).toInt(&ok);
     if (!ok || operation < 1 || operation > SyncOperations::Count) {
-        std::fprintf(stderr, "sync: --operation takes a number from 1 to %d\n", SyncOperations::Count);
-        return 2;
+        return cli::usageError(
+            QStringLiteral("sync: --operation takes a number from 1 to %1").arg(SyncOperations::Count));
     }
     std::array<bool, 8> kinds{true, true, true, true, true, true, true, true};
     if (args.options.contains(QStringLiteral("kinds")) &&
         !parseKinds(args.options.value(QStringLiteral("kinds")), &kinds)) {
-        std::fprintf(stderr, "sync: --kinds takes item kinds from 0 to 7 separated by commas\n");
-        return 2;
+        return cli::usageError(QStringLiteral("sync: --kinds takes item kinds from 0 to 7 separated by commas"));
     }
 
     TArc arc;
     if (args.options.contains(QStringLiteral("database")))
-        prefs().RequestedDatabase = args.options.value(QStringLiteral("database"));
-    arc.OpenCatalogue(false, false);
-    if (!arc.Connected() || !arc.TLibri.Active())
+        prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
+    arc.OpenCatalogue(false, false); // an attach error goes to standard error with the engine's text
+    if (!arc.Connected())
+        return cli::ExitNoCatalogue;
+    if (!arc.TLibri.Active())
         return 1;
 
     StdoutLog log;
@@ -76,7 +77,9 @@ const bool registered = [] {
     cli::addFlag(QStringLiteral("debug"));
     return cli::addCommand(
         QStringLiteral("sync"),
-        QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] [--debug]"), sync);
+        QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] [--debug]"),
+        {QStringLiteral("database"), QStringLiteral("operation"), QStringLiteral("kinds"), QStringLiteral("single")},
+        sync);
 }();
 
 } // namespace

@@ -31,18 +31,25 @@ FileSecretStore &fileStore()
 
 QString cut(const QString &text) { return text.left(RepeatDefaults::TextLength); }
 
+// What the settings file holds for a password kept in the desktop's keyring.
+const QString kInKeyring = QStringLiteral("@keyring");
+
 QString readSecret(const QString &name, const QString &def)
 {
     SecretStore &store = secretStore();
+    const bool inFile = ini().hasKey(kPreferenze, name);
+    const QString fileValue = inFile ? ini().readString(kPreferenze, name, def) : QString();
+    const bool marked = inFile && fileValue == kInKeyring;
+    if (store.keepsInSettingsFile())
+        return inFile && !marked ? fileValue : def; // marked: the keyring that holds it is not there now
     if (auto value = store.readSecret(name))
         return *value;
-    // A file from before the secret store still holds it in the clear.
-    // Moved into the store at once, so it leaves the file.
-    if (!store.keepsInSettingsFile() && ini().hasKey(kPreferenze, name)) {
-        const QString value = ini().readString(kPreferenze, name, def);
-        if (store.writeSecret(name, value))
-            ini().deleteKey(kPreferenze, name);
-        return value;
+    // A file from before the keyring still holds it in the clear.
+    // Moved into the keyring at once, so only the marker stays in the file.
+    if (inFile && !marked) {
+        if (store.writeSecret(name, fileValue))
+            ini().writeString(kPreferenze, name, kInKeyring);
+        return fileValue;
     }
     return def;
 }
@@ -53,7 +60,7 @@ bool writeSecret(const QString &name, const QString &value)
     if (store.keepsInSettingsFile())
         return store.writeSecret(name, value);
     if (store.writeSecret(name, value))
-        return ini().deleteKey(kPreferenze, name);
+        return ini().writeString(kPreferenze, name, kInKeyring);
     // The desktop's store refused: the owner-only settings file is the fallback.
     return fileStore().writeSecret(name, value);
 }
@@ -63,7 +70,8 @@ void protectSecretsInFile()
 {
     IniFile &f = ini();
     for (const char *name : {"MySQLPassword", "MySQLHTTPPass", "FTPPassword", "FirebirdPassword"}) {
-        if (!f.readString(kPreferenze, QLatin1String(name)).isEmpty()) {
+        const QString value = f.readString(kPreferenze, QLatin1String(name));
+        if (!value.isEmpty() && value != kInKeyring) {
             f.setOwnerOnly(true);
             if (f.fileExists())
                 QFile::setPermissions(f.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -89,147 +97,183 @@ void SetSecretStore(std::unique_ptr<SecretStore> store) { g_store = std::move(st
 
 SecretStore &secretStore() { return g_store ? *g_store : static_cast<SecretStore &>(fileStore()); }
 
+namespace {
+
+using Kind = SettingKey::Kind;
+using Written = SettingKey::Written;
+
+template <typename T>
+SettingKey prefKey(const QString &section, const char *key, Kind kind, Written written, T Preferences::*member)
+{
+    return {section, QLatin1String(key), kind, written,
+            [member](const Preferences &p) { return QVariant::fromValue(p.*member); },
+            [member](Preferences &p, const QVariant &v) { p.*member = v.value<T>(); }};
+}
+
+template <typename T> SettingKey repeatKey(const char *key, Kind kind, T RepeatDefaults::*member)
+{
+    return {kRipeti, QLatin1String(key), kind, Written::Always,
+            [member](const Preferences &p) { return QVariant::fromValue(p.Ripeti.*member); },
+            [member](Preferences &p, const QVariant &v) { p.Ripeti.*member = v.value<T>(); }};
+}
+
+// The repeated texts are kept as long as the editor's boxes take them.
+SettingKey repeatText(const char *key, QString RepeatDefaults::*member)
+{
+    SettingKey k = repeatKey(key, Kind::String, member);
+    k.set = [member](Preferences &p, const QVariant &v) { p.Ripeti.*member = cut(v.toString()); };
+    return k;
+}
+
+std::vector<SettingKey> makeKeys()
+{
+    const QString &s = kPreferenze;
+    std::vector<SettingKey> keys = {
+        prefKey(s, "Debug", Kind::Int, Written::Never, &Preferences::Debug),
+        prefKey(s, "Commercio", Kind::Bool, Written::Never, &Preferences::Commercio),
+        prefKey(kPersonal, "Vecchio", Kind::Bool, Written::Never, &Preferences::Vecchio),
+        // Read as the requested catalogue, written from the one confirmed.
+        {s, QStringLiteral("Firebird"), Kind::String, Written::WhenRemembered,
+         [](const Preferences &p) { return QVariant(p.CurrentDatabase); },
+         [](Preferences &p, const QVariant &v) { p.RequestedDatabase = v.toString(); }},
+        prefKey(s, "DefaultLingua", Kind::Int, Written::WithAll, &Preferences::DefaultLingua),
+        prefKey(s, "CopertinePath", Kind::String, Written::WithAll, &Preferences::CopertinePath),
+        prefKey(s, "AutoEdit", Kind::Bool, Written::WithAll, &Preferences::AutoEdit),
+        prefKey(s, "PrenotatiLista", Kind::Bool, Written::WithAll, &Preferences::PrenotatiLista),
+        prefKey(s, "PrenotatiSito", Kind::Bool, Written::WithAll, &Preferences::PrenotatiSito),
+        prefKey(s, "MySQLServer", Kind::String, Written::WithAll, &Preferences::MySQLServer),
+        prefKey(s, "MySQLDatabase", Kind::String, Written::WithAll, &Preferences::MySQLDatabase),
+        prefKey(s, "MySQLPrefix", Kind::String, Written::WithAll, &Preferences::MySQLPrefix),
+        prefKey(s, "MySQLPort", Kind::Int, Written::WithAll, &Preferences::MySQLPort),
+        prefKey(s, "MySQLUsername", Kind::String, Written::WithAll, &Preferences::MySQLUsername),
+        prefKey(s, "MySQLPassword", Kind::Secret, Written::WithAll, &Preferences::MySQLPassword),
+        prefKey(s, "MySQLProtocol", Kind::String, Written::WithAll, &Preferences::MySQLProtocol),
+        prefKey(s, "MySQLHTTPUrl", Kind::String, Written::WithAll, &Preferences::MySQLHTTPUrl),
+        prefKey(s, "MySQLHTTPUser", Kind::String, Written::WithAll, &Preferences::MySQLHTTPUser),
+        prefKey(s, "MySQLHTTPPass", Kind::Secret, Written::WithAll, &Preferences::MySQLHTTPPass),
+        prefKey(s, "FTPServer", Kind::String, Written::WithAll, &Preferences::FTPServer),
+        prefKey(s, "FTPUsername", Kind::String, Written::WithAll, &Preferences::FTPUsername),
+        prefKey(s, "FTPPassword", Kind::Secret, Written::WithAll, &Preferences::FTPPassword),
+        prefKey(s, "FTPFilePath", Kind::String, Written::WithAll, &Preferences::FTPFilePath),
+        prefKey(s, "FTPPassivo", Kind::Bool, Written::WithAll, &Preferences::FTPPassivo),
+        prefKey(s, "FTPSSL", Kind::Bool, Written::WithAll, &Preferences::FTPSSL),
+        prefKey(s, "URLSito", Kind::String, Written::WithAll, &Preferences::URLSito),
+        prefKey(s, "Catalogo", Kind::String, Written::WithAll, &Preferences::Catalogo),
+        prefKey(s, "CleanURLs", Kind::Bool, Written::WithAll, &Preferences::CleanURLs),
+        prefKey(s, "ImageMaxWidth", Kind::Int, Written::WithAll, &Preferences::ImageMaxWidth),
+        prefKey(s, "ImageMaxHeight", Kind::Int, Written::WithAll, &Preferences::ImageMaxHeight),
+        prefKey(s, "FirebirdUser", Kind::String, Written::WithAll, &Preferences::FirebirdUser),
+        prefKey(s, "FirebirdPassword", Kind::Secret, Written::WithAll, &Preferences::FirebirdPassword),
+        prefKey(s, "Scanner", Kind::String, Written::Always, &Preferences::Scanner),
+        prefKey(s, "LastBackup", Kind::Date, Written::Always, &Preferences::LastBackup),
+        prefKey(s, "OnlyFirst", Kind::Bool, Written::Always, &Preferences::OnlyFirst),
+    };
+    for (int n = 0; n < RepeatDefaults::Slots; ++n) {
+        keys.push_back({kRipeti, QStringLiteral("Autore%1").arg(n + 1), Kind::Int, Written::Always,
+                        [n](const Preferences &p) { return QVariant(p.Ripeti.Autore[size_t(n)]); },
+                        [n](Preferences &p, const QVariant &v) { p.Ripeti.Autore[size_t(n)] = v.toInt(); }});
+        keys.push_back({kRipeti, QStringLiteral("Tipo%1").arg(n + 1), Kind::Int, Written::Always,
+                        [n](const Preferences &p) { return QVariant(p.Ripeti.TipoAutore[size_t(n)]); },
+                        [n](Preferences &p, const QVariant &v) { p.Ripeti.TipoAutore[size_t(n)] = v.toInt(); }});
+    }
+    keys.insert(keys.end(), {
+                                repeatKey("Editore", Kind::Int, &RepeatDefaults::Editore),
+                                repeatKey("Collana", Kind::Int, &RepeatDefaults::Collana),
+                                repeatKey("Categoria", Kind::Int, &RepeatDefaults::Categoria),
+                                repeatText("Compratoda", &RepeatDefaults::Compratoda),
+                                repeatKey("Compratoil", Kind::Date, &RepeatDefaults::Compratoil),
+                                repeatKey("UsaCompratoil", Kind::Bool, &RepeatDefaults::UsaCompratoil),
+                                repeatText("Posizione", &RepeatDefaults::Posizione),
+                                repeatKey("Lingua", Kind::Int, &RepeatDefaults::Lingua),
+                                repeatKey("LinguaOrig", Kind::Int, &RepeatDefaults::LinguaOrig),
+                                repeatKey("Tipo", Kind::Int, &RepeatDefaults::Tipo),
+                                repeatKey("Stato", Kind::Int, &RepeatDefaults::Stato),
+                                repeatText("Novita", &RepeatDefaults::Novita),
+                            });
+    return keys;
+}
+
+// Reads the keys of SECTIONS into the preferences.
+void loadKeys(const QStringList &sections)
+{
+    const Preferences defaults;
+    const IniFile &f = ini();
+    for (const SettingKey &k : SettingKeys()) {
+        if (!sections.contains(k.section))
+            continue;
+        const QVariant def = k.get(defaults);
+        QVariant value;
+        switch (k.kind) {
+        case Kind::Int:
+            value = f.readInt(k.section, k.key, def.toInt());
+            break;
+        case Kind::Bool:
+            value = f.readBool(k.section, k.key, def.toBool());
+            break;
+        case Kind::String:
+            value = f.readString(k.section, k.key, def.toString());
+            break;
+        case Kind::Date:
+            value = f.readDate(k.section, k.key, def.toDate().isValid() ? def.toDate() : appClock().today());
+            break;
+        case Kind::Secret:
+            value = readSecret(k.key, def.toString());
+            break;
+        }
+        k.set(g_prefs, value);
+    }
+}
+
+bool writeKey(IniFile &f, const SettingKey &k)
+{
+    const QVariant v = k.get(g_prefs);
+    switch (k.kind) {
+    case Kind::Int:
+        return f.writeInt(k.section, k.key, v.toInt());
+    case Kind::Bool:
+        return f.writeBool(k.section, k.key, v.toBool());
+    case Kind::String:
+        return f.writeString(k.section, k.key, v.toString());
+    case Kind::Date:
+        return f.writeDate(k.section, k.key, v.toDate());
+    case Kind::Secret:
+        return writeSecret(k.key, v.toString());
+    }
+    return false;
+}
+
+} // namespace
+
+const std::vector<SettingKey> &SettingKeys()
+{
+    static const std::vector<SettingKey> keys = makeKeys();
+    return keys;
+}
+
 void LoadPreferences()
 {
-    Preferences &p = g_prefs;
-    const IniFile &f = ini();
-    const QString &s = kPreferenze;
-    p.Debug = f.readInt(s, QStringLiteral("Debug"), 0);
-    p.Commercio = f.readBool(s, QStringLiteral("Commercio"), false);
-    p.RequestedDatabase = f.readString(s, QStringLiteral("Firebird"));
-    p.DefaultLingua = f.readInt(s, QStringLiteral("DefaultLingua"), 1);
-    p.CopertinePath = f.readString(s, QStringLiteral("CopertinePath"));
-    p.CopertinePathAbs = AbsoluteCoversFolder(p.CopertinePath);
-    p.AutoEdit = f.readBool(s, QStringLiteral("AutoEdit"), false);
-    p.PrenotatiLista = f.readBool(s, QStringLiteral("PrenotatiLista"), false);
-    p.PrenotatiSito = f.readBool(s, QStringLiteral("PrenotatiSito"), false);
-    p.MySQLServer = f.readString(s, QStringLiteral("MySQLServer"));
-    p.MySQLDatabase = f.readString(s, QStringLiteral("MySQLDatabase"));
-    p.MySQLPrefix = f.readString(s, QStringLiteral("MySQLPrefix"));
-    p.MySQLPort = f.readInt(s, QStringLiteral("MySQLPort"), 0);
-    p.MySQLUsername = f.readString(s, QStringLiteral("MySQLUsername"));
-    p.MySQLPassword = readSecret(QStringLiteral("MySQLPassword"), {});
-    p.MySQLProtocol = f.readString(s, QStringLiteral("MySQLProtocol"));
-    p.MySQLHTTPUrl = f.readString(s, QStringLiteral("MySQLHTTPUrl"));
-    p.MySQLHTTPUser = f.readString(s, QStringLiteral("MySQLHTTPUser"));
-    p.MySQLHTTPPass = readSecret(QStringLiteral("MySQLHTTPPass"), {});
-    p.FTPServer = f.readString(s, QStringLiteral("FTPServer"));
-    p.FTPUsername = f.readString(s, QStringLiteral("FTPUsername"));
-    p.FTPPassword = readSecret(QStringLiteral("FTPPassword"), {});
-    p.FTPFilePath = f.readString(s, QStringLiteral("FTPFilePath"));
-    p.FTPPassivo = f.readBool(s, QStringLiteral("FTPPassivo"), false);
-    p.FTPSSL = f.readBool(s, QStringLiteral("FTPSSL"), false);
-    p.URLSito = f.readString(s, QStringLiteral("URLSito"));
-    p.Catalogo = f.readString(s, QStringLiteral("Catalogo"));
-    p.CleanURLs = f.readBool(s, QStringLiteral("CleanURLs"), false);
-    p.ImageMaxWidth = f.readInt(s, QStringLiteral("ImageMaxWidth"), 800);
-    p.ImageMaxHeight = f.readInt(s, QStringLiteral("ImageMaxHeight"), 600);
-    p.FirebirdUser = f.readString(s, QStringLiteral("FirebirdUser"), QStringLiteral("SYSDBA"));
-    p.FirebirdPassword = readSecret(QStringLiteral("FirebirdPassword"), QStringLiteral("masterkey"));
-    p.Scanner = f.readString(s, QStringLiteral("Scanner"));
-    p.LastBackup = f.readDate(s, QStringLiteral("LastBackup"), Preferences::neverBackedUp());
-    p.OnlyFirst = f.readBool(s, QStringLiteral("OnlyFirst"), true);
-    p.Vecchio = f.readBool(kPersonal, QStringLiteral("Vecchio"), false);
+    loadKeys({kPreferenze, kPersonal});
+    g_prefs.CopertinePathAbs = AbsoluteCoversFolder(g_prefs.CopertinePath);
     if (secretStore().keepsInSettingsFile())
         protectSecretsInFile();
 }
 
-void LoadRepeatDefaults()
-{
-    RepeatDefaults &r = g_prefs.Ripeti;
-    const IniFile &f = ini();
-    const QString &s = kRipeti;
-    for (int n = 0; n < RepeatDefaults::Slots; ++n) {
-        r.Autore[n] = f.readInt(s, QStringLiteral("Autore%1").arg(n + 1), 0);
-        r.TipoAutore[n] = f.readInt(s, QStringLiteral("Tipo%1").arg(n + 1), 0);
-    }
-    r.Editore = f.readInt(s, QStringLiteral("Editore"), 0);
-    r.Collana = f.readInt(s, QStringLiteral("Collana"), 0);
-    r.Categoria = f.readInt(s, QStringLiteral("Categoria"), 0);
-    r.Compratoda = cut(f.readString(s, QStringLiteral("Compratoda")));
-    r.Compratoil = f.readDate(s, QStringLiteral("Compratoil"), appClock().today());
-    r.UsaCompratoil = f.readBool(s, QStringLiteral("UsaCompratoil"), false);
-    r.Posizione = cut(f.readString(s, QStringLiteral("Posizione")));
-    r.Lingua = f.readInt(s, QStringLiteral("Lingua"), 0);
-    r.LinguaOrig = f.readInt(s, QStringLiteral("LinguaOrig"), 0);
-    r.Tipo = f.readInt(s, QStringLiteral("Tipo"), 0);
-    r.Stato = f.readInt(s, QStringLiteral("Stato"), 0);
-    r.Novita = cut(f.readString(s, QStringLiteral("Novita")));
-}
-
-namespace {
-bool saveRepeatDefaults(IniFile &f)
-{
-    const RepeatDefaults &r = g_prefs.Ripeti;
-    const QString &s = kRipeti;
-    for (int n = 0; n < RepeatDefaults::Slots; ++n) {
-        if (!f.writeInt(s, QStringLiteral("Autore%1").arg(n + 1), r.Autore[n])
-            || !f.writeInt(s, QStringLiteral("Tipo%1").arg(n + 1), r.TipoAutore[n]))
-            return false;
-    }
-    return f.writeInt(s, QStringLiteral("Editore"), r.Editore) && f.writeInt(s, QStringLiteral("Collana"), r.Collana)
-        && f.writeInt(s, QStringLiteral("Categoria"), r.Categoria)
-        && f.writeString(s, QStringLiteral("Compratoda"), r.Compratoda)
-        && f.writeDate(s, QStringLiteral("Compratoil"), r.Compratoil)
-        && f.writeBool(s, QStringLiteral("UsaCompratoil"), r.UsaCompratoil)
-        && f.writeString(s, QStringLiteral("Posizione"), r.Posizione)
-        && f.writeInt(s, QStringLiteral("Lingua"), r.Lingua) && f.writeInt(s, QStringLiteral("LinguaOrig"), r.LinguaOrig)
-        && f.writeInt(s, QStringLiteral("Tipo"), r.Tipo) && f.writeInt(s, QStringLiteral("Stato"), r.Stato)
-        && f.writeString(s, QStringLiteral("Novita"), r.Novita);
-}
-
-bool saveAll(IniFile &f)
-{
-    Preferences &p = g_prefs;
-    const QString &s = kPreferenze;
-    if (!f.writeInt(s, QStringLiteral("DefaultLingua"), p.DefaultLingua)
-        || !f.writeString(s, QStringLiteral("CopertinePath"), p.CopertinePath))
-        return false;
-    p.CopertinePathAbs = AbsoluteCoversFolder(p.CopertinePath);
-    return f.writeBool(s, QStringLiteral("AutoEdit"), p.AutoEdit)
-        && f.writeBool(s, QStringLiteral("PrenotatiLista"), p.PrenotatiLista)
-        && f.writeBool(s, QStringLiteral("PrenotatiSito"), p.PrenotatiSito)
-        && f.writeString(s, QStringLiteral("MySQLServer"), p.MySQLServer)
-        && f.writeString(s, QStringLiteral("MySQLDatabase"), p.MySQLDatabase)
-        && f.writeString(s, QStringLiteral("MySQLPrefix"), p.MySQLPrefix)
-        && f.writeInt(s, QStringLiteral("MySQLPort"), p.MySQLPort)
-        && f.writeString(s, QStringLiteral("MySQLUsername"), p.MySQLUsername)
-        && writeSecret(QStringLiteral("MySQLPassword"), p.MySQLPassword)
-        && f.writeString(s, QStringLiteral("MySQLProtocol"), p.MySQLProtocol)
-        && f.writeString(s, QStringLiteral("MySQLHTTPUrl"), p.MySQLHTTPUrl)
-        && f.writeString(s, QStringLiteral("MySQLHTTPUser"), p.MySQLHTTPUser)
-        && writeSecret(QStringLiteral("MySQLHTTPPass"), p.MySQLHTTPPass)
-        && f.writeString(s, QStringLiteral("FTPServer"), p.FTPServer)
-        && f.writeString(s, QStringLiteral("FTPUsername"), p.FTPUsername)
-        && writeSecret(QStringLiteral("FTPPassword"), p.FTPPassword)
-        && f.writeString(s, QStringLiteral("FTPFilePath"), p.FTPFilePath)
-        && f.writeBool(s, QStringLiteral("FTPPassivo"), p.FTPPassivo)
-        && f.writeBool(s, QStringLiteral("FTPSSL"), p.FTPSSL)
-        && f.writeString(s, QStringLiteral("URLSito"), p.URLSito)
-        && f.writeString(s, QStringLiteral("Catalogo"), p.Catalogo)
-        && f.writeBool(s, QStringLiteral("CleanURLs"), p.CleanURLs)
-        && f.writeInt(s, QStringLiteral("ImageMaxWidth"), p.ImageMaxWidth)
-        && f.writeInt(s, QStringLiteral("ImageMaxHeight"), p.ImageMaxHeight)
-        && f.writeString(s, QStringLiteral("FirebirdUser"), p.FirebirdUser)
-        && writeSecret(QStringLiteral("FirebirdPassword"), p.FirebirdPassword);
-}
-} // namespace
+void LoadRepeatDefaults() { loadKeys({kRipeti}); }
 
 void SavePreferences(bool all)
 {
     Preferences &p = g_prefs;
     IniFile &f = ini();
-    const QString &s = kPreferenze;
     // One write to disk for the whole set.
     IniFile::Batch batch(f);
-    if (p.RememberDatabase && !f.writeString(s, QStringLiteral("Firebird"), p.CurrentDatabase))
-        return;
-    if (all && !saveAll(f))
-        return;
-    if (!f.writeString(s, QStringLiteral("Scanner"), p.Scanner) || !f.writeDate(s, QStringLiteral("LastBackup"), p.LastBackup)
-        || !f.writeBool(s, QStringLiteral("OnlyFirst"), p.OnlyFirst))
-        return;
-    saveRepeatDefaults(f);
+    if (all)
+        p.CopertinePathAbs = AbsoluteCoversFolder(p.CopertinePath);
+    for (const SettingKey &k : SettingKeys()) {
+        const bool due = k.written == Written::Always || (k.written == Written::WithAll && all)
+            || (k.written == Written::WhenRemembered && p.RememberDatabase);
+        if (due && !writeKey(f, k))
+            return;
+    }
 }
 
 bool IsCommerceField(const QString &name)

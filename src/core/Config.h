@@ -5,8 +5,12 @@
 #include <QDate>
 #include <QString>
 
+#include <QVariant>
+
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class IniFile;
 class SecretStore;
@@ -87,6 +91,29 @@ struct Preferences
     // LastBackup when the file has none: long past, so a backup is due.
     static QDate neverBackedUp() { return QDate(1899, 12, 30); }
 };
+
+// One key of the settings file and the value it carries for the run.
+struct SettingKey
+{
+    enum class Kind { Int, Bool, String, Date, Secret };
+    enum class Written {
+        Never,          // read only
+        WhenRemembered, // with RememberDatabase set
+        WithAll,        // by SavePreferences(true)
+        Always,         // by every SavePreferences
+    };
+    QString section;
+    QString key;
+    Kind kind;
+    Written written;
+    std::function<QVariant(const Preferences &)> get; // the value written
+    std::function<void(Preferences &, const QVariant &)> set; // takes the value read
+};
+
+// Every key of [Preferenze], [Personal] and [Ripeti] in the order they are
+// written; reading and writing the settings both go through it. A key's
+// default is its value in a fresh Preferences (a date without one is today).
+const std::vector<SettingKey> &SettingKeys();
 
 // The program-wide values.
 Preferences &prefs();

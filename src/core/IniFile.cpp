@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "core/TextCodec.h"
+
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
@@ -7,32 +9,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
-// Bytes 0x80-0x9F of Windows-1252; the rest of the code page is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // Files written by older copies of the program are in the Windows code page.
-QString decode(const char *bytes)
-{
-    if (!bytes)
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(QByteArrayView(bytes));
-    if (!utf8.hasError())
-        return text;
-    text.clear();
-    for (const char *p = bytes; *p; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return text;
-}
+QString decode(const char *bytes) { return bytes ? decodeUtf8Or1252(QByteArrayView(bytes)) : QString(); }
 
 std::string encode(const QString &text) { return text.toStdString(); }
 

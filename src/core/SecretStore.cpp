@@ -1,6 +1,10 @@
 #include "core/SecretStore.h"
 
+#include "core/Config.h"
 #include "core/IniFile.h"
+#ifdef VARNOK_HAVE_KEYCHAIN
+#include "core/KeychainSecretStore.h"
+#endif
 
 #include <QFile>
 
@@ -20,4 +24,20 @@ bool FileSecretStore::writeSecret(const QString &name, const QString &value)
     if (m_ini.fileExists())
         QFile::setPermissions(m_ini.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return m_ini.writeString(m_section, name, value);
+}
+
+bool InstallDesktopSecretStore()
+{
+#ifdef VARNOK_HAVE_KEYCHAIN
+    // Without a session bus there is no keyring to ask (cron, a plain console).
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    auto store = std::make_unique<KeychainSecretStore>(settingsFile().path());
+    if (!store->available())
+        return false;
+    SetSecretStore(std::move(store));
+    return true;
+#else
+    return false;
+#endif
 }

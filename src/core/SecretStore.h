@@ -32,3 +32,8 @@ private:
     IniFile &m_ini;
     QString m_section;
 };
+
+// Puts the passwords into the desktop's keyring when one answers (the file
+// then keeps only a marker for each); otherwise they stay in the owner-only
+// settings file. True when the keyring is used.
+bool InstallDesktopSecretStore();

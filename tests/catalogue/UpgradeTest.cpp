@@ -2,16 +2,21 @@
 #include "CatalogueBuilder.h"
 #include "catalogue/SchemaUpgrade.h"
 #include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbScript.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 #include "core/Diag.h"
 #include "core/HeadlessDiag.h"
 #include "core/Seams.h"
+#include "support/ChildTest.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +195,116 @@ TEST_F(UpgradeTest, MissingFileFailsThroughTheConnector)
     up.setConnector([this] { conn.attach(QString(), dir.file("absent.fdb"), kEmbedded); });
     EXPECT_EQ(up.UpgradeSchema(), DBUpdater::Failed);
     EXPECT_EQ(endedWith, 2);
+}
+
+// Run only as the child of InterruptedRevision20IsFinishedOnTheNextRun.
+TEST(UpgradeChild, DISABLED_UpgradeAndDieBeforeAStatement)
+{
+    const QString file = qEnvironmentVariable("VARNOK_UPGRADE_FILE");
+    const QString stopAt = qEnvironmentVariable("VARNOK_UPGRADE_STOP");
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_FALSE(stopAt.isEmpty());
+    fb::Connection c;
+    c.attach(QString(), file, kEmbedded);
+    DBUpdater::setStatementHook([&](const QString &statement) {
+        if (statement.trimmed().startsWith(stopAt))
+            std::raise(SIGKILL);
+    });
+    DBUpdater(c, QFileInfo(file).absolutePath()).UpgradeSchema();
+}
+
+TEST_F(UpgradeTest, InterruptedRevision20IsFinishedOnTheNextRun)
+{
+    const char *stops[] = {"ALTER TABLE LIBRI ADD TESTO", "UPDATE LIBRI SET TESTO", "ALTER TABLE LIBRI DROP TESTOX"};
+    for (const char *stop : stops) {
+        SCOPED_TRACE(stop);
+        QFile::remove(dir.file(QStringLiteral("old18.fdb")));
+        const QString file = oldCatalogue(18);
+        {
+            fb::Connection c;
+            c.attach(QString(), file, kEmbedded);
+            fb::Transaction tr(c);
+            for (int id = 1; id <= 3; ++id)
+                fb::Statement(tr, QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, TESTO) VALUES (%1, 't', 0, "
+                                                 "'commento %1')").arg(id)).execute();
+            tr.commit();
+        }
+        const testchild::Result child =
+            testchild::run(QStringLiteral("UpgradeChild.DISABLED_UpgradeAndDieBeforeAStatement"),
+                           {{QStringLiteral("VARNOK_UPGRADE_FILE"), file},
+                            {QStringLiteral("VARNOK_UPGRADE_STOP"), QString::fromLatin1(stop)}});
+        ASSERT_TRUE(child.finished);
+        ASSERT_EQ(child.status, QProcess::CrashExit) << child.output.toStdString();
+
+        EXPECT_EQ(upgrade(file), DBUpdater::Upgraded);
+        EXPECT_EQ(diag.lines().last(), QStringLiteral("Aggiornamento completato con successo."));
+        EXPECT_EQ(row(QStringLiteral("SELECT HIGHVERSION, LOWVERSION, REVISION, BUILD FROM VERSIONE")),
+                  (QList<QVariant>{1, 2, 25, 63}));
+        EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LIBRI' "
+                                     "AND RDB$FIELD_NAME = 'TESTOX'")),
+                  (QList<QVariant>{0}));
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(row(QStringLiteral("SELECT TESTO FROM LIBRI WHERE ID = %1").arg(id)).value(0).toByteArray(),
+                      QStringLiteral("commento %1").arg(id).toUtf8());
+        conn.detach();
+        diag.all.clear();
+    }
+}
+
+TEST_F(UpgradeTest, FailedRevisionIsNotStamped)
+{
+    const QString file = oldCatalogue(18);
+    {
+        fb::Connection c;
+        c.attach(QString(), file, kEmbedded);
+        fb::Transaction tr(c);
+        // A view on the comment keeps the engine from renaming it.
+        fb::Script::run(tr, QStringLiteral("CREATE VIEW VTESTO AS SELECT ID, TESTO FROM LIBRI; COMMIT;"));
+    }
+    EXPECT_EQ(upgrade(file), DBUpdater::Failed);
+    EXPECT_TRUE(diag.lines().contains(QStringLiteral("Aggiornamento terminato con errori.")));
+    EXPECT_FALSE(diag.lines().contains(QStringLiteral("Aggiornamento completato con successo.")));
+    EXPECT_EQ(row(QStringLiteral("SELECT REVISION FROM VERSIONE")), (QList<QVariant>{19}));
+    EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Errore:|Non riesco ad aprire il database.")}));
+    EXPECT_EQ(endedWith, 2);
+}
+
+TEST_F(UpgradeTest, CatalogueOfANewerProgramIsRefusedAndLeftAlone)
+{
+    const QList<QVariant> newer[] = {{1, 2, 26, 70}, {1, 3, 25, 63}, {2, 1, 1, 1}};
+    for (const QList<QVariant> &version : newer) {
+        const QString file = dir.freshCatalogue();
+        {
+            fb::Connection c;
+            c.attach(QString(), file, kEmbedded);
+            fb::Transaction tr(c);
+            fb::Statement st(tr, QStringLiteral("UPDATE VERSIONE SET HIGHVERSION = :H, LOWVERSION = :L, "
+                                                "REVISION = :R, BUILD = :B"));
+            st.setParam(QStringLiteral("H"), version[0]);
+            st.setParam(QStringLiteral("L"), version[1]);
+            st.setParam(QStringLiteral("R"), version[2]);
+            st.setParam(QStringLiteral("B"), version[3]);
+            st.execute();
+            tr.commit();
+        }
+        dialogs.clear();
+        endedWith = -1;
+        EXPECT_EQ(upgrade(file), DBUpdater::Failed);
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList({QStringLiteral("Errore:|Il database è stato creato da una versione più recente del "
+                                              "programma.")}));
+        EXPECT_EQ(endedWith, 2);
+        EXPECT_EQ(row(QStringLiteral("SELECT HIGHVERSION, LOWVERSION, REVISION, BUILD FROM VERSIONE")), version);
+        conn.detach();
+    }
+}
+
+TEST_F(UpgradeTest, UpdateFileInTheWindowsCodePageKeepsItsAccents)
+{
+    writeFile(QStringLiteral("Update02.sql"), "UNIDAC 1\nINSERT INTO PAROLE (ID, PAROLA) VALUES (98, 'citt\xe0');\nCOMMIT;\n");
+    EXPECT_EQ(upgrade(dir.freshCatalogue()), DBUpdater::Upgraded);
+    EXPECT_EQ(row(QStringLiteral("SELECT PAROLA FROM PAROLE WHERE ID = 98")).value(0).toString(),
+              QStringLiteral("città"));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // varnok-cli as a user runs it: exit codes and what it prints.
 #include "CatalogueBuilder.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -14,10 +19,13 @@ struct CliRun
     QString out, err;
 };
 
-CliRun cli(const QStringList &args)
+CliRun cli(const QStringList &args, const QString &exe = testpaths::binDir() + QStringLiteral("/varnok-cli"),
+          const QString &workingDir = {})
 {
     QProcess p;
-    p.start(testpaths::binDir() + QStringLiteral("/varnok-cli"), args);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(exe, args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -38,14 +46,83 @@ TEST(CliUpgrade, UpgradesThenFindsNothingToDo)
     EXPECT_TRUE(second.out.isEmpty());
 }
 
-TEST(CliUpgrade, UnopenableCatalogueFailsWithTheMessage)
+int revisionOf(const QString &file)
+{
+    fb::Connection c;
+    c.attach(QString(), file, {QStringLiteral("SYSDBA"), QString()});
+    fb::Transaction tr(c);
+    fb::Statement st(tr, QStringLiteral("SELECT REVISION FROM VERSIONE"));
+    st.open();
+    const int revision = st.fetch() ? st.value(0).toInt() : -1;
+    st.close();
+    tr.commit();
+    c.detach();
+    return revision;
+}
+
+TEST(CliUpgrade, CommandLinesActOnlyOnTheCatalogueTheyName)
+{
+    // A copy of the program with an old catalogue beside it, which only the
+    // command line without --database may touch.
+    TempDir dir;
+    const QString exe = dir.file(QStringLiteral("varnok-cli"));
+    ASSERT_TRUE(QFile::copy(testpaths::binDir() + QStringLiteral("/varnok-cli"), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    const QString schema = testpaths::sourceDir() + QStringLiteral("/src/catalogue/schema");
+    const QString beside = dir.file(QStringLiteral("libri.fdb"));
+    catalogue_builder::build(schema, beside, 18);
+    QDir().mkpath(dir.file(QStringLiteral("work")));
+    const QString named = dir.file(QStringLiteral("work/named.fdb"));
+
+    const struct
+    {
+        QStringList args;
+        int code;
+        bool upgradesNamed;
+    } cases[] = {
+        {{"upgrade", "--database", named}, 0, true},
+        {{"upgrade", "--database", "named.fdb"}, 0, true}, // relative to where the command runs
+        {{"upgrade", "--database", ":" + named}, 0, true},
+        {{"upgrade", "--database", ""}, 64, false},
+        {{"upgrade", "--database"}, 64, false},
+        {{"upgrade", "--databse", named}, 64, false},
+        {{"upgrade", named}, 64, false},
+        {{"nonsense"}, 64, false},
+        {{}, 64, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QFile::remove(named);
+        catalogue_builder::build(schema, named, 18);
+        const CliRun r = cli(c.args, exe, dir.file(QStringLiteral("work")));
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_EQ(revisionOf(named), c.upgradesNamed ? 25 : 18);
+        EXPECT_EQ(revisionOf(beside), 18);
+        if (c.code == 64) {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("usage: varnok-cli"))) << r.err.toStdString();
+        }
+    }
+}
+
+TEST(CliUpgrade, UnopenableCatalogueFailsWithTheEnginesReason)
 {
     TempDir dir;
-    CliRun r = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), QLatin1Char(':') + dir.file("absent.fdb")});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Non riesco ad aprire il database."));
-    CliRun bad = cli({QStringLiteral("nonsense")});
-    EXPECT_EQ(bad.code, 2);
+    const QString damaged = dir.file(QStringLiteral("damaged.fdb"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(65536, 'x'));
+    }
+    const CliRun missing = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), dir.file("absent.fdb")});
+    const CliRun broken = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), damaged});
+    for (const CliRun &r : {missing, broken}) {
+        EXPECT_EQ(r.code, 2);
+        const QStringList lines = r.err.trimmed().split('\n');
+        ASSERT_GE(lines.size(), 2) << r.err.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Non riesco ad aprire il database."));
+    }
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("No such file or directory"))) << missing.err.toStdString();
+    EXPECT_NE(missing.err, broken.err);
 }
 
 } // namespace

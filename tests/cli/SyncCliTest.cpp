@@ -53,5 +53,5 @@ TEST_F(SyncTest, CommandLineRunsTheSameEngine)
     EXPECT_TRUE(bad.err.contains(QStringLiteral("'abc' is not a valid integer value"))) << bad.err.toStdString();
 
     const CliRun wrong = cli({QStringLiteral("--operation"), QStringLiteral("13")});
-    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.code, 64);
 }

@@ -19,24 +19,11 @@ bool ownerOnly(const QString &path)
 }
 
 // Every value the file carries for the run, so two sets can be compared whole.
-#define PREFERENCE_FIELDS(X)                                                                                           \
-    X(DefaultLingua) X(CopertinePath) X(CopertinePathAbs) X(AutoEdit) X(PrenotatiLista) X(PrenotatiSito)             \
-    X(MySQLServer) X(MySQLDatabase) X(MySQLPrefix) X(MySQLPort) X(MySQLUsername) X(MySQLPassword) X(MySQLProtocol)   \
-    X(MySQLHTTPUrl) X(MySQLHTTPUser) X(MySQLHTTPPass) X(FTPServer) X(FTPUsername) X(FTPPassword) X(FTPFilePath)      \
-    X(FTPPassivo) X(FTPSSL) X(URLSito) X(Catalogo) X(CleanURLs) X(ImageMaxWidth) X(ImageMaxHeight) X(FirebirdUser)   \
-    X(FirebirdPassword) X(Scanner) X(LastBackup) X(OnlyFirst)
-#define REPEAT_FIELDS(X)                                                                                               \
-    X(Autore) X(TipoAutore) X(Editore) X(Collana) X(Categoria) X(Compratoda) X(Compratoil) X(UsaCompratoil)           \
-    X(Posizione) X(Lingua) X(LinguaOrig) X(Tipo) X(Stato) X(Novita)
-
 void expectSame(const Preferences &a, const Preferences &b)
 {
-#define CHECK_PREF(f) EXPECT_EQ(a.f, b.f) << #f;
-#define CHECK_REPEAT(f) EXPECT_EQ(a.Ripeti.f, b.Ripeti.f) << "Ripeti." #f;
-    PREFERENCE_FIELDS(CHECK_PREF)
-    REPEAT_FIELDS(CHECK_REPEAT)
-#undef CHECK_PREF
-#undef CHECK_REPEAT
+    for (const SettingKey &k : SettingKeys())
+        EXPECT_EQ(k.get(a), k.get(b)) << (k.section + QLatin1Char('/') + k.key).toStdString();
+    EXPECT_EQ(a.CopertinePathAbs, b.CopertinePathAbs) << "CopertinePathAbs";
 }
 
 // Every preference and repeated value away from its default.

@@ -93,8 +93,13 @@ void ItemCommands::PrepareNewItem(const RepeatDefaults *repeat)
             ApplyRepeatedValues(m_arc, *repeat);
         // Empty, not blank: the title stays required when the user confirms.
         item.FieldByName(QStringLiteral("TITOLO")).Clear();
-    } catch (...) {
-        // The item stays in insert state with what could be set; the user sees it.
+    } catch (const std::exception &e) {
+        if (item.State() != DataSetState::Insert)
+            return; // stored: the item stays in edit with what could be set, the user sees it
+        // Never stored, it could never be saved either: say why and drop it.
+        if (!dynamic_cast<const EAbort *>(&e))
+            userDialogs().message(QStringLiteral("Attenzione:"), ErrorText(e), UserDialogs::Icon::Error);
+        cancelQuietly(item);
     }
 }
 

@@ -184,6 +184,11 @@ void TArc::defineDataSets()
     Varnok.ParamByName(QStringLiteral("Modo")).SetAsInteger(0);
     Varnok.SetReadOnly(true);
     Varnok.SetTag(1);
+    // Opens on the ordered item keys; the author text is computed only for rows read,
+    // unless a filter or the order needs it.
+    Varnok.SetKeyColumn(QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
+    Varnok.AddOptionalJoin(QStringLiteral("LEFT OUTER JOIN COMBINA_AUTORI(LIBRI.ID, :Modo, LIBRI.TIPO) ON (1=1)"),
+                           {QStringLiteral("CAUTORI"), QStringLiteral("COMBINA_AUTORI")});
 
     QAutoriLibri.SetName(QStringLiteral("QAutoriLibri"));
     QAutoriLibri.SetTransaction(&tr);

@@ -299,6 +299,34 @@ QString expandMacros(const QString &sql, const std::map<QString, QString> &value
     return out;
 }
 
+QString setSelectList(const QString &sql, const QString &list)
+{
+    const std::vector<Token> t = topLevel(sql);
+    const int from = findWord(t, QStringLiteral("FROM"));
+    if (t.empty() || t[0].word != QLatin1String("SELECT") || from < 0)
+        return sql;
+    int i = 1;
+    while (i < from && (t[size_t(i)].word == QLatin1String("DISTINCT") || t[size_t(i)].word == QLatin1String("ALL")))
+        ++i;
+    const qsizetype start = t[size_t(i) - 1].end;
+    return sql.left(start) + QLatin1Char(' ') + list.trimmed() + QLatin1Char('\n') + sql.mid(t[size_t(from)].pos);
+}
+
+QStringList splitList(const QString &list)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (const Token &tok : topLevel(list))
+        if (tok.punct == QLatin1Char(',')) {
+            out << list.mid(start, tok.pos - start).trimmed();
+            start = tok.end;
+        }
+    const QString last = list.mid(start).trimmed();
+    if (!last.isEmpty() || !out.isEmpty())
+        out << last;
+    return out;
+}
+
 QString countStatement(const QString &sql)
 {
     const std::vector<Token> t = topLevel(sql);

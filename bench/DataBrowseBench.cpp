@@ -11,8 +11,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <cstdio>
 #include <malloc.h>
 
@@ -37,7 +37,8 @@ double timeKeys(TArc &arc)
     QElapsedTimer t;
     t.start();
     fb::Statement st(arc.TransFB, arc.Varnok.KeySQL());
-    st.setParam(QStringLiteral("Modo"), 0);
+    if (st.hasParameter(QStringLiteral("Modo")))
+        st.setParam(QStringLiteral("Modo"), 0);
     st.open();
     while (st.fetch()) {
     }

@@ -26,8 +26,8 @@ QString inList(const std::vector<qint64> &keys)
 // The statement texts derived from the query's current text.
 struct KeyFirstQuery::Parts
 {
-    QString full;    // the statement as written (macros, filter)
-    QString keys;    // key only, with its ORDER BY
+    QString full;     // the statement as written (macros, filter)
+    QString keys;     // key only, with its ORDER BY
     QString keysBare; // key only, no ORDER BY
 };
 
@@ -70,7 +70,8 @@ KeyFirstQuery::Parts KeyFirstQuery::statementParts() const
     for (Field *f : Fields())
         if (f->Kind() == FieldKind::Data)
             dataFields.push_back(f);
-    static const QRegularExpression head(QStringLiteral("^(\\w+)(.*)$"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression head(QStringLiteral("^(\\w+)(.*)$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
     QStringList order;
     bool keyInOrder = false;
     for (const QString &item : sqltext::splitList(sqltext::orderBy(p.full))) {
@@ -81,10 +82,12 @@ KeyFirstQuery::Parts KeyFirstQuery::statementParts() const
             bool isNumber = false;
             const int pos = word.toInt(&isNumber);
             if (isNumber) {
-                if (pos < 1 || pos > int(dataFields.size()) || dataFields[size_t(pos) - 1]->OriginExpression().isEmpty())
+                if (pos < 1 || pos > int(dataFields.size()) ||
+                    dataFields[size_t(pos) - 1]->OriginExpression().isEmpty())
                     throw DataError(QStringLiteral("Invalid ORDER BY position %1").arg(word));
                 expr = dataFields[size_t(pos) - 1]->OriginExpression() + m.captured(2);
-            } else if (const auto it = byAlias.find(word.toUpper()); it != byAlias.end() && !m.captured(2).startsWith(QLatin1Char('.'))) {
+            } else if (const auto it = byAlias.find(word.toUpper());
+                       it != byAlias.end() && !m.captured(2).startsWith(QLatin1Char('.'))) {
                 expr = it->second + m.captured(2);
             }
         }
@@ -313,7 +316,8 @@ void KeyFirstQuery::refreshRows()
 
 bool KeyFirstQuery::isMember(const Parts &p, qint64 key)
 {
-    fb::Statement st(transaction(), sqltext::addWhere(p.keysBare, m_keyExpr + QStringLiteral(" = ") + QString::number(key)));
+    fb::Statement st(transaction(),
+                     sqltext::addWhere(p.keysBare, m_keyExpr + QStringLiteral(" = ") + QString::number(key)));
     bindParams(st);
     st.open();
     const bool found = st.fetch();
@@ -343,8 +347,8 @@ int KeyFirstQuery::rankAmong(const Parts &p, qint64 key, int first, int last, in
     std::vector<qint64> probe{key};
     for (int i = first; i <= last; i += step)
         probe.push_back(m_keys[size_t(i)]);
-    fb::Statement st(transaction(), sqltext::addWhere(p.keys, m_keyExpr + QStringLiteral(" IN (") + inList(probe) +
-                                                                   QLatin1Char(')')));
+    fb::Statement st(transaction(),
+                     sqltext::addWhere(p.keys, m_keyExpr + QStringLiteral(" IN (") + inList(probe) + QLatin1Char(')')));
     bindParams(st);
     st.open();
     int rank = 0;

@@ -2,8 +2,8 @@
 // the statement run as written, over a table of filters and orders; the
 // count, Locate and bounded memory; one key moved, added or removed after a
 // save without reading the list again.
-#include "catalogue/CatalogueSql.h"
 #include "catalogue/data/KeyFirstQuery.h"
+#include "catalogue/CatalogueSql.h"
 #include "catalogue/data/SqlQuery.h"
 #include "support/CatalogueFixture.h"
 
@@ -12,8 +12,6 @@
 #include <random>
 
 namespace {
-
-const QString kAuthorJoin = QStringLiteral("LEFT OUTER JOIN COMBINA_AUTORI(LIBRI.ID, :Modo, LIBRI.TIPO) ON (1=1)");
 
 // A small catalogue with every state, null and shared sort values, several
 // authors per item and keywords: enough rows for several pages.
@@ -32,7 +30,9 @@ protected:
             exec(QStringLiteral("INSERT INTO COLLANE (ID, NOME) VALUES (%1, 'Collana %1')").arg(i));
         const char *names[] = {"Rossi Mario", "Bianchi Anna", "verdi luca", "De Luca Sara", "Conti Elena"};
         for (int i = 1; i <= 5; ++i)
-            exec(QStringLiteral("INSERT INTO AUTORI (ID, NOME) VALUES (%1, '%2')").arg(i).arg(QLatin1String(names[i - 1])));
+            exec(QStringLiteral("INSERT INTO AUTORI (ID, NOME) VALUES (%1, '%2')")
+                     .arg(i)
+                     .arg(QLatin1String(names[i - 1])));
         for (int i = 1; i <= 3; ++i)
             exec(QStringLiteral("INSERT INTO PAROLE (ID, PAROLA) VALUES (%1, 'parola%1')").arg(i));
         fb::Statement item(*tr, "INSERT INTO LIBRI (ID, TITOLO, EDITORE, COLLANA, NUMCOLL, STATO, TIPO, PREZZO, "
@@ -115,7 +115,8 @@ protected:
     void setUpKeyFirst(KeyFirstQuery &k, const Case &c)
     {
         k.SetKeyColumn("LIBRI.ID", "ID");
-        k.AddOptionalJoin(kAuthorJoin, {"CAUTORI", "COMBINA_AUTORI"});
+        for (const auto &j : catalogue_sql::BrowseOptionalJoins)
+            k.AddOptionalJoin(QString::fromLatin1(j.join), {QString::fromLatin1(j.word)});
         k.SetPageSize(50);
         k.SetMaxPages(2);
         setUpQuery(k, c);
@@ -132,13 +133,18 @@ TEST_F(KeyFirstTest, RowsAndOrderEqualTheStatementAsWritten)
     std::vector<Case> cases = {
         {"", "", "", ""},
         {"STATO <= 1", "", "", ""},
-        {"STATO = 2", orAny, "", "", },
+        {
+            "STATO = 2",
+            orAny,
+            "",
+            "",
+        },
         {"STATO = 0|(LIBRI.ID = FILTERED)", orAny, "", ""},
         {"(LIBRI.ID = FILTERED) AND (QUANTI = 2)", andAll, "", ""},
         {"", "", "UPPER(COMBINA_AUTORI.CAUTORI) LIKE '%ROSSI%'", ""},
         {"STATO = 3", "", "UPPER(LIBRI.TITOLO) LIKE '%1%' AND UPPER(EDITORI.NOME) LIKE '%D%'", ""},
         {"", "", "LIBRI.TIPO = 2", "4 DESC"},
-        {"", "", "", "7"},             // a position
+        {"", "", "", "7"}, // a position
         {"", "", "", "CAUTORI"},
         {"", "", "", "CEDITORE DESC"}, // a select-list name
         {"", "", "", "8, 9 DESC"},     // NUMCOLL then ANNO
@@ -160,6 +166,7 @@ TEST_F(KeyFirstTest, RowsAndOrderEqualTheStatementAsWritten)
         EXPECT_LE(k.LoadedRowCount(), 100); // two pages held at most
         const bool authors = (c.filter + c.order).contains("CAUTORI");
         EXPECT_EQ(k.KeySQL().contains("COMBINA_AUTORI"), authors);
+        EXPECT_EQ(k.KeySQL().contains("TIPOAUDIO"), false);
     }
 }
 

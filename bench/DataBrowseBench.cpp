@@ -58,12 +58,14 @@ double residentMb()
 }
 
 // Opens the catalogue as the program does and shows the first rows of CONDITION; seconds.
-double timeOpen(TArc &arc, const QString &location, const QString &condition)
+double timeOpen(TArc &arc, const QString &location, const QString &condition, double *catalogue = nullptr)
 {
     prefs().RequestedDatabase = location;
     QElapsedTimer t;
     t.start();
     arc.OpenCatalogue(false, false);
+    if (catalogue)
+        *catalogue = t.nsecsElapsed() / 1e9;
     arc.StatusCondition = condition;
     arc.ReopenBrowse();
     readRows(arc.Varnok, 100);
@@ -73,7 +75,12 @@ double timeOpen(TArc &arc, const QString &location, const QString &condition)
 int browseRss(const Options &opt)
 {
     TArc arc;
-    timeOpen(arc, opt.database, QStringLiteral("STATO = 0"));
+    prefs().RequestedDatabase = opt.database;
+    arc.OpenCatalogue(false, false);
+    report(QStringLiteral("data.browse.rss_mb_catalogue"), residentMb(), QStringLiteral("MB"));
+    arc.StatusCondition = QStringLiteral("STATO = 0");
+    arc.ReopenBrowse();
+    readRows(arc.Varnok, 100);
     report(QStringLiteral("data.browse.rss_mb"), residentMb(), QStringLiteral("MB"));
     return 0;
 }
@@ -97,11 +104,18 @@ bool dataBrowse(const QString &location)
             report(QStringLiteral("engine.browse.keys_state0"), timeKeys(arc), QStringLiteral("s"));
         }
         TArc arc;
+        double catalogue = 0;
+        report(QStringLiteral("data.browse.open_all"), timeOpen(arc, location, QString(), &catalogue),
+               QStringLiteral("s"));
+        // Of which the other data sets of the catalogue, before the browse list.
+        report(QStringLiteral("data.browse.open_catalogue"), catalogue, QStringLiteral("s"));
+        report(QStringLiteral("engine.browse.keys"), timeKeys(arc), QStringLiteral("s"));
+        arc.Varnok.Close();
         const size_t before = mallinfo2().uordblks;
-        report(QStringLiteral("data.browse.open_all"), timeOpen(arc, location, QString()), QStringLiteral("s"));
+        arc.ReopenBrowse();
+        readRows(arc.Varnok, 100);
         const size_t after = mallinfo2().uordblks;
         const int rows = arc.Varnok.RecordCount();
-        report(QStringLiteral("engine.browse.keys"), timeKeys(arc), QStringLiteral("s"));
         report(QStringLiteral("data.browse.bytes_per_row"), rows > 0 ? double(after - before) / rows : 0,
                QStringLiteral("bytes"));
         report(QStringLiteral("data.browse.rows"), rows, QStringLiteral("rows"));

@@ -305,7 +305,6 @@ void KeyFirstQuery::refreshRows()
             m_keys.insert(m_keys.begin() + at, m_pendingKey);
         }
         reindex();
-        m_pageStmt.reset(); // the rows are read again in the state the save left
         dropHeldRows();
         return;
     }

@@ -112,16 +112,19 @@ bool dataBrowse(const QString &location)
         report(QStringLiteral("engine.browse.keys"), timeKeys(arc), QStringLiteral("s"));
         arc.Varnok.Close();
         const size_t before = mallinfo2().uordblks;
+        QElapsedTimer t;
+        t.start();
         arc.ReopenBrowse();
         readRows(arc.Varnok, 100);
+        // Again, with the edit table already holding the rows up to the first item.
+        report(QStringLiteral("data.browse.reopen_all"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
         const size_t after = mallinfo2().uordblks;
         const int rows = arc.Varnok.RecordCount();
         report(QStringLiteral("data.browse.bytes_per_row"), rows > 0 ? double(after - before) / rows : 0,
                QStringLiteral("bytes"));
         report(QStringLiteral("data.browse.rows"), rows, QStringLiteral("rows"));
 
-        QElapsedTimer t;
-        t.start();
+        t.restart();
         arc.StatusCondition = QStringLiteral("STATO = 2");
         arc.ReopenBrowse();
         readRows(arc.Varnok, 100);

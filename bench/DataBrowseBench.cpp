@@ -1,45 +1,174 @@
 // The browse list through the data module and the data layer, beside the
-// engine's own figures (BrowseBench.cpp), in the same run.
+// engine's own figures (BrowseBench.cpp), in the same run: opening, status
+// and filter-row changes, a sort, a save with the list re-positioned, and
+// the memory held.
 #include "Bench.h"
 
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbStatement.h"
 #include "core/Config.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <cstdio>
 #include <malloc.h>
 
 namespace bench {
 
+namespace {
+
+// Reads every field of rows 1..COUNT as the grid shows them.
+void readRows(DataSet &ds, int count)
+{
+    const int n = std::min(count, ds.RecordCount());
+    for (int r = 1; r <= n; ++r)
+        ds.WithRecord(r, [&] {
+            for (Field *f : ds.Fields())
+                (void)f->DisplayText();
+        });
+}
+
+// The key statement alone, straight through the engine; seconds.
+double timeKeys(TArc &arc)
+{
+    QElapsedTimer t;
+    t.start();
+    fb::Statement st(arc.TransFB, arc.Varnok.KeySQL());
+    if (st.hasParameter(QStringLiteral("Modo")))
+        st.setParam(QStringLiteral("Modo"), 0);
+    st.open();
+    while (st.fetch()) {
+    }
+    st.close();
+    return t.nsecsElapsed() / 1e9;
+}
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Opens the catalogue as the program does and shows the first rows of CONDITION; seconds.
+double timeOpen(TArc &arc, const QString &location, const QString &condition, double *catalogue = nullptr)
+{
+    prefs().RequestedDatabase = location;
+    QElapsedTimer t;
+    t.start();
+    arc.OpenCatalogue(false, false);
+    if (catalogue)
+        *catalogue = t.nsecsElapsed() / 1e9;
+    arc.StatusCondition = condition;
+    arc.ReopenBrowse();
+    readRows(arc.Varnok, 100);
+    return t.nsecsElapsed() / 1e9;
+}
+
+int browseRss(const Options &opt)
+{
+    TArc arc;
+    prefs().RequestedDatabase = opt.database;
+    arc.OpenCatalogue(false, false);
+    report(QStringLiteral("data.browse.rss_mb_catalogue"), residentMb(), QStringLiteral("MB"));
+    arc.StatusCondition = QStringLiteral("STATO = 0");
+    arc.ReopenBrowse();
+    readRows(arc.Varnok, 100);
+    report(QStringLiteral("data.browse.rss_mb"), residentMb(), QStringLiteral("MB"));
+    return 0;
+}
+
+const bool registered = add(QStringLiteral("browse-rss"), browseRss);
+
+} // namespace
+
 // The data layer's figures for LOCATION; false on an error.
 bool dataBrowse(const QString &location)
 {
     try {
-        double first = 0, all = 0, perRow = 0;
-        for (int pass = 0; pass < 2; ++pass) { // the first pass warms the page cache
+        { // warms the page cache
             TArc arc;
-            prefs().RequestedDatabase = location;
-            QElapsedTimer t;
-            t.start();
-            arc.OpenCatalogue(false, false);
-            arc.ReopenBrowse();
-            arc.Varnok.FetchTo(100);
-            first = t.nsecsElapsed() / 1e9;
-
-            arc.Varnok.Close();
-            const size_t before = mallinfo2().uordblks;
-            t.restart();
-            arc.ReopenBrowse();
-            arc.Varnok.FetchAll();
-            all = t.nsecsElapsed() / 1e9;
-            const size_t after = mallinfo2().uordblks;
-            const int rows = arc.Varnok.FetchedCount();
-            perRow = rows > 0 ? double(after - before) / rows : 0;
+            timeOpen(arc, location, QString());
         }
-        report(QStringLiteral("data.browse.first100"), first, QStringLiteral("s"));
-        report(QStringLiteral("data.browse.all"), all, QStringLiteral("s"));
-        report(QStringLiteral("data.browse.bytes_per_row"), perRow, QStringLiteral("bytes"));
+        {
+            TArc arc;
+            report(QStringLiteral("data.browse.open_state0"), timeOpen(arc, location, QStringLiteral("STATO = 0")),
+                   QStringLiteral("s"));
+            report(QStringLiteral("engine.browse.keys_state0"), timeKeys(arc), QStringLiteral("s"));
+        }
+        TArc arc;
+        double catalogue = 0;
+        report(QStringLiteral("data.browse.open_all"), timeOpen(arc, location, QString(), &catalogue),
+               QStringLiteral("s"));
+        // Of which the other data sets of the catalogue, before the browse list.
+        report(QStringLiteral("data.browse.open_catalogue"), catalogue, QStringLiteral("s"));
+        report(QStringLiteral("engine.browse.keys"), timeKeys(arc), QStringLiteral("s"));
+        arc.Varnok.Close();
+        const size_t before = mallinfo2().uordblks;
+        QElapsedTimer t;
+        t.start();
+        arc.ReopenBrowse();
+        readRows(arc.Varnok, 100);
+        // Again, with the edit table already holding the rows up to the first item.
+        report(QStringLiteral("data.browse.reopen_all"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        const size_t after = mallinfo2().uordblks;
+        const int rows = arc.Varnok.RecordCount();
+        report(QStringLiteral("data.browse.bytes_per_row"), rows > 0 ? double(after - before) / rows : 0,
+               QStringLiteral("bytes"));
+        report(QStringLiteral("data.browse.rows"), rows, QStringLiteral("rows"));
+
+        t.restart();
+        arc.StatusCondition = QStringLiteral("STATO = 2");
+        arc.ReopenBrowse();
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.status_change"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        arc.StatusCondition.clear();
+        arc.ReopenBrowse();
+
+        t.restart();
+        arc.Varnok.SetFilter(QStringLiteral("UPPER(LIBRI.TITOLO) LIKE '%ROSA%'"));
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.filter_titolo"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        arc.Varnok.SetFilter(QString());
+
+        t.restart();
+        arc.Varnok.SetOrderBy(QString::number(arc.Varnok.FieldByName(QStringLiteral("TITOLO")).Index() + 1));
+        arc.Varnok.Open();
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.sort_titolo"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+
+        // A save that moves the item: its title goes to the end of the order, then back.
+        arc.OnItemPosted = [&](DataSet &) { arc.RelocateBrowseAfterSave(); };
+        arc.Varnok.SetRecNo(50);
+        const QString title = arc.TLibri.FieldByName(QStringLiteral("TITOLO")).AsString();
+        arc.TLibri.Edit();
+        arc.TLibri.FieldByName(QStringLiteral("TITOLO")).SetAsString(QStringLiteral("zzz ") + title);
+        t.restart();
+        arc.TLibri.Post();
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.save"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        arc.TLibri.Edit();
+        arc.TLibri.FieldByName(QStringLiteral("TITOLO")).SetAsString(title);
+        arc.TLibri.Post();
+
+        arc.Varnok.SetOrderBy(QStringLiteral("EDITORI.NOME, CLN.NOME, LIBRI.NUMCOLL"));
+        arc.Varnok.Open();
+        t.restart();
+        readRows(arc.Varnok, arc.Varnok.RecordCount());
+        report(QStringLiteral("data.browse.all"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        // The program's memory after opening: a fresh process, the engine's memory included.
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("browse-rss"), QStringLiteral("--database"), location});
+        child.waitForFinished(-1);
+        std::fputs(child.readAllStandardOutput().constData(), stdout);
         return true;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "browse: %s\n", qPrintable(ErrorText(e)));

@@ -1,7 +1,9 @@
-// varnok-gen --items N [--seed S] FILE.fdb
+// varnok-gen --items N [--seed S] [--profile uniform|shop] FILE.fdb
 // Writes a synthetic catalogue of N items from the template beside this
 // program: reproducible for a seed, with a realistic spread of kinds, states,
-// lookups, authors, keywords, languages, prices and image rows.
+// lookups, authors, keywords, languages, prices and image rows. The shop
+// profile is a bookseller's stock: nearly everything for sale or sold, few
+// items in the other states, several authors on many items.
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbError.h"
 #include "catalogue/fb/FbStatement.h"
@@ -65,6 +67,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     int items = 1000;
     unsigned seed = 1;
+    QString profile = QStringLiteral("uniform");
     QString file;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
@@ -72,11 +75,14 @@ int main(int argc, char **argv)
             items = args.takeFirst().toInt();
         else if (a == QLatin1String("--seed") && !args.isEmpty())
             seed = args.takeFirst().toUInt();
+        else if (a == QLatin1String("--profile") && !args.isEmpty())
+            profile = args.takeFirst();
         else
             file = a;
     }
-    if (file.isEmpty() || items < 0) {
-        std::fprintf(stderr, "usage: varnok-gen --items N [--seed S] FILE.fdb\n");
+    const bool shop = profile == QLatin1String("shop");
+    if (file.isEmpty() || items < 0 || (!shop && profile != QLatin1String("uniform"))) {
+        std::fprintf(stderr, "usage: varnok-gen --items N [--seed S] [--profile uniform|shop] FILE.fdb\n");
         return 2;
     }
     const QString templ = QCoreApplication::applicationDirPath() + QStringLiteral("/libriempty.fdb.private");
@@ -132,8 +138,13 @@ int main(int argc, char **argv)
         // Kinds: mostly books, then music, films and comics.
         const int kindWeights[] = {60, 12, 10, 8, 3, 3, 2, 2};
         std::discrete_distribution<int> kindDist(std::begin(kindWeights), std::end(kindWeights));
-        const int stateWeights[] = {55, 5, 20, 12, 3, 3, 2};
-        std::discrete_distribution<int> stateDist(std::begin(stateWeights), std::end(stateWeights));
+        const int uniformStates[] = {55, 5, 20, 12, 3, 3, 2};
+        const int shopStates[] = {46, 2, 46, 2, 1, 2, 1};
+        const int *stateWeights = shop ? shopStates : uniformStates;
+        std::discrete_distribution<int> stateDist(stateWeights, stateWeights + 7);
+        // Authors per item in the shop: 1 to 5, co-authored books and anthologies being common.
+        const int shopAuthors[] = {0, 4, 3, 2, 1, 1};
+        std::discrete_distribution<int> authorDist(std::begin(shopAuthors), std::end(shopAuthors));
         const QDate base(2015, 1, 1);
         for (int id = 1; id <= items; ++id) {
             const int kind = kindDist(g.rng);
@@ -171,7 +182,7 @@ int main(int argc, char **argv)
             item.setParam(QStringLiteral("CODICE"), g.chance(0.3) ? QVariant(QString::number(id)) : QVariant());
             item.execute();
 
-            const int nAuthors = g.between(1, 3);
+            const int nAuthors = shop ? authorDist(g.rng) : g.between(1, 3);
             for (int a = 0; a < nAuthors; ++a) {
                 author.setParam(QStringLiteral("A"), g.between(1, authors));
                 author.setParam(QStringLiteral("L"), id);

@@ -28,4 +28,23 @@ inline constexpr char Browse[] = "SELECT \n"
                                  "&PAROLE\n"
                                  "ORDER BY EDITORI.NOME, CLN.NOME, LIBRI.NUMCOLL";
 
+// Joins of the browse statement that its key statement leaves out unless the
+// WHERE or ORDER BY names the word given: each meets at most one row per item.
+struct OptionalJoin
+{
+    const char *join;
+    const char *word;
+};
+inline constexpr OptionalJoin BrowseOptionalJoins[] = {
+    {"LEFT OUTER JOIN EDITORI ON (LIBRI.EDITORE = EDITORI.ID)", "EDITORI."},
+    {"LEFT OUTER JOIN CATEGORIE ON (LIBRI.CATEGORIA = CATEGORIE.ID)", "CATEGORIE."},
+    {"LEFT OUTER JOIN COLLANE CLN ON (LIBRI.COLLANA = CLN.ID)", "CLN."},
+    {"LEFT OUTER JOIN LINGUE L1 ON (LIBRI.LINGUA = L1.ID)", "L1."},
+    {"LEFT OUTER JOIN LINGUE L2 ON (LIBRI.LINGUA_ORIG = L2.ID)", "L2."},
+    {"LEFT OUTER JOIN COMBINA_AUTORI(LIBRI.ID, :Modo, LIBRI.TIPO) ON (1=1)", "CAUTORI"},
+    {"LEFT OUTER JOIN SUPPORTI ON (LIBRI.SUPPORTO = SUPPORTI.ID)", "SUPPORTI."},
+    {"LEFT OUTER JOIN FORMATI ON (LIBRI.FORMATO = FORMATI.ID)", "FORMATI."},
+    {"LEFT OUTER JOIN TIPOAUDIO ON (LIBRI.AUDIO = TIPOAUDIO.ID)", "TIPOAUDIO."},
+};
+
 } // namespace catalogue_sql

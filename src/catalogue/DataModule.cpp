@@ -184,6 +184,11 @@ void TArc::defineDataSets()
     Varnok.ParamByName(QStringLiteral("Modo")).SetAsInteger(0);
     Varnok.SetReadOnly(true);
     Varnok.SetTag(1);
+    // Opens on the ordered item keys; the author text and the names are read only for
+    // the rows looked at, unless a filter or the order needs them.
+    Varnok.SetKeyColumn(QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
+    for (const auto &j : catalogue_sql::BrowseOptionalJoins)
+        Varnok.AddOptionalJoin(QString::fromLatin1(j.join), {QString::fromLatin1(j.word)});
 
     QAutoriLibri.SetName(QStringLiteral("QAutoriLibri"));
     QAutoriLibri.SetTransaction(&tr);

@@ -4,6 +4,7 @@
 // bind to. The editing rules run inside its data sets' events.
 #include "catalogue/data/CodedFields.h"
 #include "catalogue/data/DataSource.h"
+#include "catalogue/data/KeyFirstQuery.h"
 #include "catalogue/data/MemTable.h"
 #include "catalogue/data/Script.h"
 #include "catalogue/data/SqlQuery.h"
@@ -44,7 +45,8 @@ public:
 
     // Data sets (Part of the catalogue when their Tag is 1)
     SqlTable TLibri, TLibriAux, TAutori, TAutoriAux, TAutoriLibri;
-    SqlQuery Varnok, QAutoriLibri, QSconti, UniQuery;
+    KeyFirstQuery Varnok;
+    SqlQuery QAutoriLibri, QSconti, UniQuery;
     SqlTable TCategorie, TCollane, TEditori, TLingue, TCategorieAux, TCollaneAux, TEditoriAux;
     SqlTable TFormati, TSupporti, TTipoAudio, TFormatiAux, TSupportiAux, TTipoAudioAux;
     SqlTable TTipoAut, TParole, TParoleLibri, TLingueEX, TLingueSubt, TImmagini;

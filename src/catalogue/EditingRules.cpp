@@ -329,7 +329,8 @@ void TArc::MarkItemChanged()
 
 void TArc::RelocateBrowseAfterSave()
 {
-    Varnok.Refresh();
+    // Only the saved item can have moved, come or gone: the list is not read again.
+    Varnok.RefreshKey(CurrentItemId);
     if (!Varnok.IsEmpty() && idOf(Varnok) == CurrentItemId)
         return;
     if (!Varnok.Locate(QStringLiteral("ID"), CurrentItemId))

@@ -93,6 +93,70 @@ TEST_F(RulesTest, SavedItemLeavingTheFilterPutsTheListOnItsNeighbour)
     EXPECT_EQ(a.Varnok.RecordCount(), 3);
 }
 
+TEST_F(RulesTest, BrowseListAfterInsertEditAndDeleteMatchesTheListReadAgain)
+{
+    TArc &a = open();
+    addItems(6);
+    a.OnItemPosted = [&](DataSet &) { a.RelocateBrowseAfterSave(); };
+    a.StatusCondition = "STATO = 0";
+    a.ReopenBrowse();
+    auto ids = [&] {
+        QList<int> out;
+        for (int r = 1; r <= a.Varnok.RecordCount(); ++r)
+            a.Varnok.WithRecord(r, [&] { out << a.Varnok.FieldByName("ID").AsInteger(); });
+        return out;
+    };
+    auto freshIds = [&] {
+        KeyFirstQuery fresh(&a.TransFB, a.Varnok.SQL());
+        fresh.SetKeyColumn("LIBRI.ID", "ID");
+        fresh.ParamByName("Modo").SetAsInteger(0);
+        fresh.Open();
+        QList<int> out;
+        for (; !fresh.Eof(); fresh.Next())
+            out << fresh.FieldByName("ID").AsInteger();
+        return out;
+    };
+    const struct
+    {
+        const char *what;
+        int item;
+        const char *field;
+        QVariant value;
+        QList<int> order;
+    } edits[] = {
+        {"sort value changed", 2, "EDITORE", 5, {1, 3, 4, 2, 5, 6}}, // equal publishers: by number
+        {"sort value unchanged", 4, "TITOLO", "Nuovo", {1, 3, 4, 2, 5, 6}},
+        {"publisher cleared goes first", 6, "EDITORE", QVariant(), {6, 1, 3, 4, 2, 5}},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        ASSERT_TRUE(a.Varnok.Locate("ID", e.item));
+        a.TLibri.Edit();
+        if (e.value.isNull())
+            a.TLibri.FieldByName(e.field).Clear();
+        else
+            a.TLibri.FieldByName(e.field).SetAsVariant(e.value);
+        a.TLibri.Post();
+        EXPECT_EQ(ids(), e.order);
+        EXPECT_EQ(ids(), freshIds());
+        EXPECT_EQ(a.Varnok.FieldByName("ID").AsInteger(), e.item);
+    }
+    EXPECT_EQ(a.Varnok.FieldByName("TITOLO").AsString(), "T6");
+
+    // A new item comes in at its place and the list stands on it.
+    a.TLibri.Append();
+    a.TLibri.FieldByName("TITOLO").SetAsString("Sette");
+    a.TLibri.FieldByName("EDITORE").SetAsInteger(3);
+    a.TLibri.Post();
+    EXPECT_EQ(ids(), (QList<int>{6, 1, 3, 7, 4, 2, 5}));
+    EXPECT_EQ(a.Varnok.FieldByName("ID").AsInteger(), 7);
+    EXPECT_EQ(a.Varnok.RecordCount(), 7);
+
+    a.TLibri.Delete();
+    EXPECT_EQ(ids(), (QList<int>{6, 1, 3, 4, 2, 5}));
+    EXPECT_EQ(ids(), freshIds());
+}
+
 TEST_F(RulesTest, CancelledFreshInsertLeavesNoRow)
 {
     TArc &a = open();

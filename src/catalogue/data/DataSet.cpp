@@ -250,7 +250,7 @@ QVariant DataSet::fieldValue(const Field &f) const
     if (!Active() || f.m_column < 0 || !hasRow(r))
         return QVariant();
     const bool fromEdit = m_editing && r == m_cur;
-    QVariant v = fromEdit ? m_edit[size_t(f.m_column)] : m_layout.value(m_rows[size_t(r)], f.m_column);
+    QVariant v = fromEdit ? m_edit[size_t(f.m_column)] : m_layout.value(rowData(r), f.m_column);
     if (v.userType() == qMetaTypeId<BlobId>()) {
         if (m_blobRow == r && m_blobColumn == f.m_column && m_blobGeneration == m_generation && !fromEdit)
             return m_blobValue;
@@ -274,7 +274,7 @@ QVariant DataSet::oldFieldValue(const Field &f) const
         return QVariant();
     if (!m_editing)
         return fieldValue(f);
-    QVariant v = m_layout.value(m_rows[size_t(m_cur)], f.m_column);
+    QVariant v = m_layout.value(rowData(m_cur), f.m_column);
     if (v.userType() == qMetaTypeId<BlobId>())
         v = readBlob(f.m_column, v.value<BlobId>().id);
     return v;
@@ -630,6 +630,8 @@ bool DataSet::rowMatches(int r, const std::vector<Field *> &fields, const QVaria
 
 int DataSet::findRow(const std::vector<Field *> &fields, const QVariantList &values, unsigned options)
 {
+    if (const int fast = findRowFast(fields, values, options); fast != -2)
+        return fast;
     // One data field, whole values, every row cached: a hash index answers.
     if (fields.size() == 1 && !(options & PartialKey) && fields[0]->Kind() == FieldKind::Data && m_fetchedAll &&
         m_rows.size() > 16 && !values.isEmpty() && !values[0].isNull()) {
@@ -647,7 +649,7 @@ int DataSet::findRow(const std::vector<Field *> &fields, const QVariantList &val
         if (ix.generation != m_generation) {
             ix.rows.clear();
             for (int r = int(m_rows.size()) - 1; r >= 0; --r) {
-                const QVariant v = m_layout.value(m_rows[size_t(r)], f->m_column);
+                const QVariant v = m_layout.value(rowData(r), f->m_column);
                 if (!v.isNull() && v.userType() != qMetaTypeId<BlobId>())
                     ix.rows.insert(keyText(v, fold), r);
             }
@@ -807,7 +809,7 @@ void DataSet::Edit()
     fire(BeforeEdit);
     checkOperation(
         [&] {
-            m_edit = m_layout.unpack(m_rows[size_t(m_cur)]);
+            m_edit = m_layout.unpack(rowData(m_cur));
             m_editSet.assign(m_edit.size(), false);
         },
         OnEditError);
@@ -860,7 +862,7 @@ void DataSet::Post()
             if (inserting)
                 insertRow(m_edit, m_editSet, row);
             else
-                updateRow(m_rows[size_t(m_cur)], m_edit, m_editSet, row);
+                updateRow(rowData(m_cur), m_edit, m_editSet, row);
             m_rows[size_t(m_cur)] = row;
         },
         OnPostError);
@@ -904,7 +906,7 @@ void DataSet::Delete()
     notify(DataEvent::UpdateRecord);
     fire(BeforeDelete);
     fire(BeforeScroll);
-    checkOperation([&] { deleteRow(m_rows[size_t(m_cur)]); }, OnDeleteError);
+    checkOperation([&] { deleteRow(rowData(m_cur)); }, OnDeleteError);
     m_rows.erase(m_rows.begin() + m_cur);
     if (m_count > 0)
         --m_count;
@@ -1016,6 +1018,7 @@ void DataSet::applySort()
     m_rows = std::move(sorted);
     m_cur = newCur;
     ++m_generation;
+    rowsReordered(order);
 }
 
 // ---------------------------------------------------------------- controls

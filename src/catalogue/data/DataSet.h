@@ -176,6 +176,18 @@ protected:
     virtual QVariant readBlob(int column, quint64 id) const;
     // Whether Open fetches every row at once.
     virtual bool fetchAllOnOpen() const { return false; }
+    // Fills cached row R when the source left it empty (rows known by key, read later).
+    virtual void loadRow(int r) { (void)r; }
+    // The row matching VALUES found without reading rows; -1 when none, -2 when not answered.
+    virtual int findRowFast(const std::vector<Field *> &fields, const QVariantList &values, unsigned options)
+    {
+        (void)fields;
+        (void)values;
+        (void)options;
+        return -2;
+    }
+    // The cached rows were put in ORDER (old row numbers, new order) by a local sort.
+    virtual void rowsReordered(const std::vector<int> &order) { (void)order; }
 
     // Data fields declared before opening, in declaration order.
     std::vector<Field *> declaredDataFields() const;
@@ -207,6 +219,13 @@ private:
     void endEdit();
     int readRow() const { return m_readOverride >= 0 ? m_readOverride : m_cur; }
     bool hasRow(int r) const { return r >= 0 && size_t(r) < m_rows.size(); }
+    // Cached row R, read from the source first when it was left empty.
+    const QByteArray &rowData(int r) const
+    {
+        if (m_rows[size_t(r)].isEmpty())
+            const_cast<DataSet *>(this)->loadRow(r);
+        return m_rows[size_t(r)];
+    }
     QVariant fieldValue(const Field &f) const;
     QVariant oldFieldValue(const Field &f) const;
     void writeFieldValue(Field &f, const QVariant &v);

@@ -109,6 +109,17 @@ bool SqlDataSet::Prepared() const
 
 void SqlDataSet::openCursor()
 {
+    prepareColumns();
+    fb::Statement &st = *m_stmt;
+    bindParams(st);
+    st.open();
+    m_openGeneration = transaction().generation();
+    if (!m_listener)
+        m_listener = transaction().addEndListener([this] { onTransactionEnd(); });
+}
+
+void SqlDataSet::prepareColumns()
+{
     ensureStatement();
     fb::Statement &st = *m_stmt;
     if (!st.returnsRows())
@@ -147,12 +158,6 @@ void SqlDataSet::openCursor()
         defs.push_back(d);
     }
     defineColumns(defs);
-
-    bindParams(st);
-    st.open();
-    m_openGeneration = transaction().generation();
-    if (!m_listener)
-        m_listener = transaction().addEndListener([this] { onTransactionEnd(); });
 }
 
 void SqlDataSet::closeCursor()

@@ -55,6 +55,8 @@ protected:
         return false;
     }
 
+    // Prepares the statement (kept while its text stays) and defines the fields from its columns.
+    void prepareColumns();
     fb::Transaction &transaction() const;
     // A prepared statement for SQL, kept for the next write.
     fb::Statement &writeStatement(const QString &sql);

@@ -91,6 +91,17 @@ const QStringList kAfterWhere = {QStringLiteral("GROUP"), QStringLiteral("HAVING
 const QStringList kAfterOrder = {QStringLiteral("ROWS"), QStringLiteral("FOR"), QStringLiteral("WITH"),
                                  QStringLiteral("OFFSET"), QStringLiteral("FETCH")};
 
+// The token where the outer select list begins (after DISTINCT or ALL); -1 when T is no SELECT ... FROM.
+int selectListStart(const std::vector<Token> &t, int from)
+{
+    if (t.empty() || t[0].word != QLatin1String("SELECT") || from < 0)
+        return -1;
+    int i = 1;
+    while (i < from && (t[size_t(i)].word == QLatin1String("DISTINCT") || t[size_t(i)].word == QLatin1String("ALL")))
+        ++i;
+    return i;
+}
+
 struct WhereSpan
 {
     qsizetype start = -1;   // the W of WHERE
@@ -299,6 +310,32 @@ QString expandMacros(const QString &sql, const std::map<QString, QString> &value
     return out;
 }
 
+QString setSelectList(const QString &sql, const QString &list)
+{
+    const std::vector<Token> t = topLevel(sql);
+    const int from = findWord(t, QStringLiteral("FROM"));
+    const int i = selectListStart(t, from);
+    if (i < 0)
+        return sql;
+    const qsizetype start = t[size_t(i) - 1].end;
+    return sql.left(start) + QLatin1Char(' ') + list.trimmed() + QLatin1Char('\n') + sql.mid(t[size_t(from)].pos);
+}
+
+QStringList splitList(const QString &list)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (const Token &tok : topLevel(list))
+        if (tok.punct == QLatin1Char(',')) {
+            out << list.mid(start, tok.pos - start).trimmed();
+            start = tok.end;
+        }
+    const QString last = list.mid(start).trimmed();
+    if (!last.isEmpty() || !out.isEmpty())
+        out << last;
+    return out;
+}
+
 QString countStatement(const QString &sql)
 {
     const std::vector<Token> t = topLevel(sql);
@@ -331,11 +368,9 @@ std::vector<SelectItem> selectItems(const QString &sql)
     std::vector<SelectItem> items;
     const std::vector<Token> t = topLevel(sql);
     const int from = findWord(t, QStringLiteral("FROM"));
-    if (t.empty() || t[0].word != QLatin1String("SELECT") || from < 0)
+    const int i = selectListStart(t, from);
+    if (i < 0)
         return items;
-    int i = 1;
-    while (i < from && (t[size_t(i)].word == QLatin1String("DISTINCT") || t[size_t(i)].word == QLatin1String("ALL")))
-        ++i;
     qsizetype start = t[size_t(i) - 1].end;
     auto finish = [&](qsizetype end) {
         const QString item = sql.mid(start, end - start).trimmed();

@@ -26,6 +26,11 @@ QString orderBy(const QString &sql);
 QStringList macroNames(const QString &sql);
 // Replaces every &NAME whose upper-case NAME is a key of VALUES.
 QString expandMacros(const QString &sql, const std::map<QString, QString> &values);
+// Replaces the outer select list (after SELECT and DISTINCT/ALL) with LIST.
+QString setSelectList(const QString &sql, const QString &list);
+// The items of a comma-separated list (an ORDER BY list), split outside
+// parentheses, strings and comments, trimmed.
+QStringList splitList(const QString &list);
 // A statement counting the rows SQL returns.
 QString countStatement(const QString &sql);
 

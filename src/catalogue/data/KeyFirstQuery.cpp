@@ -1,0 +1,361 @@
+#include "catalogue/data/KeyFirstQuery.h"
+
+#include "catalogue/data/SqlText.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+// The engine refuses longer IN lists.
+constexpr int kInListLimit = 1500;
+
+QString inList(const std::vector<qint64> &keys)
+{
+    QStringList parts;
+    parts.reserve(qsizetype(keys.size()));
+    for (qint64 k : keys)
+        parts << QString::number(k);
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// The statement texts derived from the query's current text.
+struct KeyFirstQuery::Parts
+{
+    QString full;     // the statement as written (macros, filter)
+    QString keys;     // key only, with its ORDER BY
+    QString keysBare; // key only, no ORDER BY
+};
+
+KeyFirstQuery::KeyFirstQuery(fb::Transaction *transaction, const QString &sql) : SqlQuery(transaction, sql)
+{
+    SetReadOnly(true);
+}
+
+KeyFirstQuery::~KeyFirstQuery() = default;
+
+void KeyFirstQuery::SetKeyColumn(const QString &expression, const QString &fieldName)
+{
+    checkInactive();
+    m_keyExpr = expression;
+    m_keyField = fieldName;
+}
+
+void KeyFirstQuery::AddOptionalJoin(const QString &joinText, const QStringList &words)
+{
+    m_optionalJoins.push_back({joinText, words});
+}
+
+void KeyFirstQuery::SetPageSize(int rows)
+{
+    checkInactive();
+    m_pageSize = std::clamp(rows, 1, kInListLimit);
+}
+
+KeyFirstQuery::Parts KeyFirstQuery::statementParts() const
+{
+    Parts p;
+    p.full = FinalSQL();
+    // Positions and select-list names in the ORDER BY mean nothing once the
+    // select list is the key alone: they become the columns' expressions.
+    std::map<QString, QString> byAlias;
+    for (const sqltext::SelectItem &item : sqltext::selectItems(p.full))
+        if (!item.expression.endsWith(QLatin1Char('*')))
+            byAlias[item.alias] = item.expression;
+    std::vector<Field *> dataFields;
+    for (Field *f : Fields())
+        if (f->Kind() == FieldKind::Data)
+            dataFields.push_back(f);
+    static const QRegularExpression head(QStringLiteral("^(\\w+)(.*)$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QStringList order;
+    bool keyInOrder = false;
+    for (const QString &item : sqltext::splitList(sqltext::orderBy(p.full))) {
+        const QRegularExpressionMatch m = head.match(item);
+        QString expr = item;
+        if (m.hasMatch()) {
+            const QString word = m.captured(1);
+            bool isNumber = false;
+            const int pos = word.toInt(&isNumber);
+            if (isNumber) {
+                if (pos < 1 || pos > int(dataFields.size()) ||
+                    dataFields[size_t(pos) - 1]->OriginExpression().isEmpty())
+                    throw DataError(QStringLiteral("Invalid ORDER BY position %1").arg(word));
+                expr = dataFields[size_t(pos) - 1]->OriginExpression() + m.captured(2);
+            } else if (const auto it = byAlias.find(word.toUpper());
+                       it != byAlias.end() && !m.captured(2).startsWith(QLatin1Char('.'))) {
+                expr = it->second + m.captured(2);
+            }
+        }
+        keyInOrder = keyInOrder || expr.compare(m_keyExpr, Qt::CaseInsensitive) == 0;
+        order << expr;
+    }
+    if (!keyInOrder)
+        order << m_keyExpr;
+    const QString orderText = order.join(QStringLiteral(", "));
+    QString bare = sqltext::setSelectList(sqltext::setOrderBy(p.full, QString()), m_keyExpr);
+    const QString uses = sqltext::whereCondition(bare) + QLatin1Char(' ') + orderText;
+    for (const OptionalJoin &j : m_optionalJoins) {
+        bool needed = false;
+        for (const QString &w : j.words)
+            needed = needed || uses.contains(w, Qt::CaseInsensitive);
+        if (!needed)
+            bare.replace(j.text, QString(), Qt::CaseInsensitive);
+    }
+    p.keysBare = bare;
+    p.keys = sqltext::setOrderBy(bare, orderText);
+    return p;
+}
+
+QString KeyFirstQuery::KeySQL() const
+{
+    return statementParts().keys;
+}
+
+void KeyFirstQuery::openCursor()
+{
+    prepareColumns();
+    m_keyColumn = -1;
+    for (Field *f : Fields())
+        if (f->Kind() == FieldKind::Data && f->FieldName().compare(m_keyField, Qt::CaseInsensitive) == 0)
+            m_keyColumn = f->Index();
+    if (m_keyColumn < 0)
+        throw DataError(QStringLiteral("Field '%1' not found").arg(m_keyField));
+    readKeys();
+}
+
+void KeyFirstQuery::readKeys()
+{
+    const Parts p = statementParts();
+    fb::Statement st(transaction(), p.keys);
+    bindParams(st);
+    st.open();
+    std::vector<qint64> keys;
+    while (st.fetch())
+        keys.push_back(st.value(0).toLongLong());
+    st.close();
+    m_keys = std::move(keys);
+    m_keys.shrink_to_fit();
+    reindex();
+    m_heldPages.clear();
+    m_rows.assign(m_keys.size(), QByteArray());
+    m_fetchedAll = true;
+}
+
+void KeyFirstQuery::reindex()
+{
+    m_keyRow.clear();
+    m_keyRow.reserve(qsizetype(m_keys.size()));
+    for (int r = int(m_keys.size()) - 1; r >= 0; --r)
+        m_keyRow.insert(m_keys[size_t(r)], r);
+}
+
+void KeyFirstQuery::closeCursor()
+{
+    m_pageStmt.reset();
+    m_pageSql.clear();
+    m_keys.clear();
+    m_keys.shrink_to_fit();
+    m_keyRow.clear();
+    m_keyRow.squeeze();
+    m_heldPages.clear();
+    SqlQuery::closeCursor();
+}
+
+bool KeyFirstQuery::fetchRow(QByteArray &row)
+{
+    (void)row;
+    return false; // every row is known by its key from the opening on
+}
+
+int KeyFirstQuery::countRows()
+{
+    return int(m_keys.size());
+}
+
+QStringList KeyFirstQuery::keyFieldNames() const
+{
+    return {m_keyField};
+}
+
+int KeyFirstQuery::LoadedRowCount() const
+{
+    int n = 0;
+    for (const QByteArray &r : m_rows)
+        n += r.isEmpty() ? 0 : 1;
+    return n;
+}
+
+void KeyFirstQuery::loadRow(int r)
+{
+    if (r < 0 || size_t(r) >= m_keys.size())
+        return;
+    const int page = r / m_pageSize;
+    const int first = page * m_pageSize;
+    const int last = std::min(int(m_keys.size()), first + m_pageSize); // exclusive
+    if (!m_pageStmt || m_pageStmt->sql().isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < m_pageSize; ++i)
+            marks << QStringLiteral("?");
+        const QString full = sqltext::setOrderBy(FinalSQL(), QString());
+        m_pageSql = sqltext::addWhere(full, m_keyExpr + QStringLiteral(" IN (") + marks.join(QStringLiteral(",")) +
+                                                QLatin1Char(')'));
+        m_pageStmt = std::make_unique<fb::Statement>(transaction(), m_pageSql);
+    }
+    fb::Statement &st = *m_pageStmt;
+    bindParams(st);
+    const int base = st.placeholderCount() - m_pageSize;
+    QHash<qint64, QList<int>> wanted;
+    for (int i = 0; i < m_pageSize; ++i) {
+        const int row = first + i;
+        st.setParamAt(base + i, row < last ? QVariant(m_keys[size_t(row)]) : QVariant());
+        if (row < last)
+            wanted[m_keys[size_t(row)]].append(row);
+    }
+    while (m_heldPages.size() >= size_t(m_maxPages)) {
+        const int old = m_heldPages.front();
+        m_heldPages.pop_front();
+        for (int i = old * m_pageSize; i < std::min(int(m_keys.size()), (old + 1) * m_pageSize); ++i)
+            m_rows[size_t(i)] = QByteArray();
+    }
+    st.open();
+    while (st.fetch()) {
+        const std::vector<QVariant> values = statementValues(st);
+        auto it = wanted.find(values[size_t(m_keyColumn)].toLongLong());
+        if (it == wanted.end() || it->isEmpty())
+            continue;
+        m_rows[size_t(it->takeFirst())] = layout().pack(values);
+    }
+    st.close();
+    // A key whose row went away since the keys were read: an empty row keeps the place.
+    for (int row = first; row < last; ++row)
+        if (m_rows[size_t(row)].isEmpty()) {
+            std::vector<QVariant> values(size_t(layout().count()));
+            values[size_t(m_keyColumn)] = m_keys[size_t(row)];
+            m_rows[size_t(row)] = layout().pack(values);
+        }
+    m_heldPages.push_back(page);
+}
+
+int KeyFirstQuery::findRowFast(const std::vector<Field *> &fields, const QVariantList &values, unsigned options)
+{
+    if (fields.size() != 1 || values.isEmpty() || (options & PartialKey) || m_keys.size() != m_rows.size() ||
+        fields[0]->Kind() != FieldKind::Data || fields[0]->FieldName().compare(m_keyField, Qt::CaseInsensitive) != 0)
+        return -2;
+    if (State() == DataSetState::Insert || State() == DataSetState::Edit)
+        return -2;
+    bool ok = false;
+    const qint64 key = values[0].toLongLong(&ok);
+    if (!ok || values[0].isNull())
+        return -1;
+    return m_keyRow.value(key, -1);
+}
+
+void KeyFirstQuery::rowsReordered(const std::vector<int> &order)
+{
+    if (order.size() != m_keys.size())
+        return;
+    std::vector<qint64> keys(m_keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        keys[i] = m_keys[size_t(order[i])];
+    m_keys = std::move(keys);
+    reindex();
+    // Every row was read for the sort; pages no longer match positions.
+    m_heldPages.clear();
+}
+
+void KeyFirstQuery::dropHeldRows()
+{
+    dropCache();
+    m_rows.assign(m_keys.size(), QByteArray());
+    m_heldPages.clear();
+    m_fetchedAll = true;
+}
+
+void KeyFirstQuery::RefreshKey(qint64 key)
+{
+    if (!Active()) {
+        Refresh(); // the closed data set's own error
+        return;
+    }
+    m_pending = true;
+    m_pendingKey = key;
+    try {
+        Refresh();
+    } catch (...) {
+        m_pending = false;
+        throw;
+    }
+    m_pending = false;
+}
+
+void KeyFirstQuery::refreshRows()
+{
+    if (m_pending && m_keys.size() == m_rows.size()) {
+        m_pending = false;
+        const Parts p = statementParts();
+        const bool member = isMember(p, m_pendingKey);
+        m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), m_pendingKey), m_keys.end());
+        if (member) {
+            const int at = placeOf(p, m_pendingKey);
+            m_keys.insert(m_keys.begin() + at, m_pendingKey);
+        }
+        reindex();
+        dropHeldRows();
+        return;
+    }
+    closeCursor();
+    dropCache();
+    openCursor();
+}
+
+bool KeyFirstQuery::isMember(const Parts &p, qint64 key)
+{
+    fb::Statement st(transaction(),
+                     sqltext::addWhere(p.keysBare, m_keyExpr + QStringLiteral(" = ") + QString::number(key)));
+    bindParams(st);
+    st.open();
+    const bool found = st.fetch();
+    st.close();
+    return found;
+}
+
+int KeyFirstQuery::placeOf(const Parts &p, qint64 key)
+{
+    const int n = int(m_keys.size());
+    if (n == 0)
+        return 0;
+    // A sample of the keys first, then the stretch between two samples.
+    const int step = (n + 999) / 1000;
+    const int before = rankAmong(p, key, 0, n - 1, step);
+    if (step == 1 || before == 0)
+        return before;
+    const int first = (before - 1) * step + 1;
+    const int last = std::min(n - 1, before * step - 1);
+    if (first > last)
+        return first;
+    return first + rankAmong(p, key, first, last, 1);
+}
+
+int KeyFirstQuery::rankAmong(const Parts &p, qint64 key, int first, int last, int step)
+{
+    std::vector<qint64> probe{key};
+    for (int i = first; i <= last; i += step)
+        probe.push_back(m_keys[size_t(i)]);
+    fb::Statement st(transaction(),
+                     sqltext::addWhere(p.keys, m_keyExpr + QStringLiteral(" IN (") + inList(probe) + QLatin1Char(')')));
+    bindParams(st);
+    st.open();
+    int rank = 0;
+    while (st.fetch()) {
+        if (st.value(0).toLongLong() == key)
+            break;
+        ++rank;
+    }
+    st.close();
+    return rank;
+}

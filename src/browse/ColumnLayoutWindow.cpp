@@ -19,7 +19,7 @@ namespace {
 
 const QString kDefaultName = QStringLiteral("Colonne");
 
-QAction *addAction(QMenu *menu, const char *name, const QString &text)
+QAction *menuAction(QMenu *menu, const char *name, const QString &text)
 {
     QAction *a = menu->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
@@ -62,24 +62,24 @@ TFColonne::TFColonne(DBGrid &grid, QWidget *parent) : QDialog(parent), m_grid(gr
 
     pmColonne = new QMenu(this);
     pmColonne->setObjectName(QStringLiteral("pmColonne"));
-    connect(addAction(pmColonne, "Selezionatutto1", QStringLiteral("Seleziona &tutto")), &QAction::triggered, this,
+    connect(menuAction(pmColonne, "Selezionatutto1", QStringLiteral("Seleziona &tutto")), &QAction::triggered, this,
             &TFColonne::Selezionatutto1Click);
-    connect(addAction(pmColonne, "Invertiselezione1", QStringLiteral("&Inverti selezione")), &QAction::triggered,
+    connect(menuAction(pmColonne, "Invertiselezione1", QStringLiteral("&Inverti selezione")), &QAction::triggered,
             this, &TFColonne::Invertiselezione1Click);
     pmColonne->addSeparator();
-    connect(addAction(pmColonne, "Salvaimpostazioni1", QStringLiteral("&Salva impostazioni...")),
+    connect(menuAction(pmColonne, "Salvaimpostazioni1", QStringLiteral("&Salva impostazioni...")),
             &QAction::triggered, this, &TFColonne::Salvaimpostazioni1Click);
 
     pmImposta = new QMenu(this);
     pmImposta->setObjectName(QStringLiteral("pmImposta"));
-    connect(addAction(pmImposta, "Utilizza1", QStringLiteral("&Utilizza")), &QAction::triggered, this,
+    connect(menuAction(pmImposta, "Utilizza1", QStringLiteral("&Utilizza")), &QAction::triggered, this,
             &TFColonne::Utilizza1Click);
-    connect(addAction(pmImposta, "Salvaimpostazioni2", QStringLiteral("&Salva impostazioni...")),
+    connect(menuAction(pmImposta, "Salvaimpostazioni2", QStringLiteral("&Salva impostazioni...")),
             &QAction::triggered, this, &TFColonne::Salvaimpostazioni1Click);
     pmImposta->addSeparator();
-    connect(addAction(pmImposta, "Cancella1", QStringLiteral("&Cancella")), &QAction::triggered, this,
+    connect(menuAction(pmImposta, "Cancella1", QStringLiteral("&Cancella")), &QAction::triggered, this,
             &TFColonne::Cancella1Click);
-    connect(addAction(pmImposta, "Rinomina1", QStringLiteral("&Rinomina...")), &QAction::triggered, this,
+    connect(menuAction(pmImposta, "Rinomina1", QStringLiteral("&Rinomina...")), &QAction::triggered, this,
             &TFColonne::Rinomina1Click);
 
     for (QListWidget *list : {cbColonne, lbImpostazioni})

@@ -25,6 +25,9 @@ public:
     BrowseRestore(const BrowseRestore &) = delete;
     BrowseRestore &operator=(const BrowseRestore &) = delete;
 
+    // The list was opened during the run for the user to see (a state filter choice).
+    void reopenAfterwards() { m_wasActive = true; }
+
     void setBusy()
     {
         m_isBusy = true;
@@ -35,7 +38,7 @@ public:
     ~BrowseRestore()
     {
         try {
-            const bool reopen = m_wasActive || m_query.Active();
+            const bool reopen = m_wasActive;
             m_query.Close();
             m_query.SetUniDirectional(false);
             m_query.SetFilter(m_filter);
@@ -82,8 +85,11 @@ bool ItemsExport::Run(const Steps &steps)
         query.ParamByName(modeParam()).SetAsInteger(1);
         if (steps.all) {
             query.SetFilter(QString());
-            if (steps.selectState)
+            if (steps.selectState) {
                 steps.selectState();
+                if (query.Active())
+                    restore.reopenAfterwards();
+            }
         }
         Writer.TextColumns.clear();
         if (const qsizetype tipo = Writer.ExportedFields.indexOf(QStringLiteral("TIPO")); tipo >= 0)

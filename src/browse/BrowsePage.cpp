@@ -1,5 +1,8 @@
 #include "BrowsePage.h"
 
+#include "browse/BrowseExport.h"
+#include "browse/ColumnLayoutWindow.h"
+
 #include "BrowseFilters.h"
 #include "DBGrid.h"
 #include "DataError.h"
@@ -177,6 +180,11 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
         pmLibri->addAction(dup);
     }
 #endif
+    if (pmLibri->actions().size() == 2)
+        pmLibri->addSeparator();
+    QAction *colonne = pmLibri->addAction(QStringLiteral("&Imposta colonne..."));
+    colonne->setObjectName(QStringLiteral("Nascondicolonne1"));
+    connect(colonne, &QAction::triggered, this, &TBrowsePage::Nascondicolonne1Click);
     GLibri->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GLibri, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmLibri->popup(GLibri->viewport()->mapToGlobal(p)); });
@@ -184,6 +192,8 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     connect(cbFiltroStato, &QComboBox::currentIndexChanged, this, [this] { cbFiltroStatoChange(); });
     eRicerca->installEventFilter(this);
     wireDataModule();
+    Export = new TBrowseExport(*this, m_arc, barLayout);
+    installEventFilter(this);
 }
 
 TBrowsePage::~TBrowsePage()
@@ -266,6 +276,11 @@ void TBrowsePage::cbFiltroStatoChange()
 
 bool TBrowsePage::eventFilter(QObject *watched, QEvent *event)
 {
+    // The windows built from the grid are made when the program has set it up.
+    if (watched == this && event->type() == QEvent::Show && !m_columns) {
+        ColumnWindow();
+        Export->Lista();
+    }
     if (watched == eRicerca && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -305,6 +320,22 @@ void TBrowsePage::Vaiavaloricollegati1Click()
         locate(m_arc.TLingue, row.FieldByName(QStringLiteral("LINGUA")).AsVariant());
     } catch (const std::exception &) {
         // The first failing step ends the command.
+    }
+}
+
+TFColonne &TBrowsePage::ColumnWindow()
+{
+    if (!m_columns)
+        m_columns = new TFColonne(*GLibri, this);
+    return *m_columns;
+}
+
+void TBrowsePage::Nascondicolonne1Click()
+{
+    try {
+        ColumnWindow().Execute();
+    } catch (const std::exception &) {
+        // The window does not open (the grid's columns changed under it).
     }
 }
 

@@ -12,6 +12,8 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 class TArc;
+class TBrowseExport;
+class TFColonne;
 class TItemEditor;
 
 class TBrowsePage : public QWidget
@@ -43,6 +45,12 @@ public:
     // Clears every column filter (status and keyword filters stay).
     void ClearColumnFilters();
 
+    // "&Imposta colonne...": the column layouts window, modal; errors opening it are ignored.
+    void Nascondicolonne1Click();
+    // The column layouts window, made on first use; made at the page's first
+    // showing, so that its "Tutti" holds the grid as the program started it.
+    TFColonne &ColumnWindow();
+
     DBGrid *GLibri = nullptr;
     QComboBox *cbFiltroStato = nullptr;
     QLineEdit *eRicerca = nullptr;
@@ -52,6 +60,8 @@ public:
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.
     TItemEditor *editor = nullptr;
+    // The export button, its menu and the month chooser.
+    TBrowseExport *Export = nullptr;
 
 signals:
     // "&Togli filtro" of the popup menu (tag 5).
@@ -65,4 +75,5 @@ private:
     void wireDataModule();
 
     TArc &m_arc;
+    TFColonne *m_columns = nullptr;
 };

@@ -1,42 +1,15 @@
 #pragma once
 // The data module on a fresh catalogue holding a few items with the values
 // the export changes on the way (series numbers, combined authors, kinds).
-#include "catalogue/DataModule.h"
-#include "catalogue/fb/FbStatement.h"
-#include "core/AppPaths.h"
-#include "core/Config.h"
-#include "core/Seams.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
+#include "catalogue/ArcFixture.h"
 
-#include <gtest/gtest.h>
-#include <memory>
-
-class ExportFixture : public ::testing::Test
+class ExportFixture : public ArcFixture
 {
 protected:
     void SetUp() override
     {
-        AppPaths::setProgramFolder(dir.path());
-        SetSettingsPath(dir.file(QStringLiteral("varnok.ini")));
-        ResetPreferences();
-        setUserDialogs(&dialogs);
-        dir.freshCatalogue(QStringLiteral("libri.fdb"));
-        arc = std::make_unique<TArc>();
-        arc->Create();
-        arc->OpenCatalogue(false, false);
-        arc->FillCodedLists(prefs().Commercio);
-    }
-    void TearDown() override
-    {
-        arc.reset();
-        setUserDialogs(nullptr);
-        AppPaths::setProgramFolder(QString());
-    }
-    void exec(const QString &sql)
-    {
-        fb::Statement(arc->TransFB, sql).execute();
-        arc->TransFB.commitRetaining();
+        ArcFixture::SetUp();
+        open(false);
     }
     // Items 1-4 in browse order (publisher P1..P4): series numbers "7", "12a",
     // none and "1234"; item 1 by Rossi translated by Bianchi, item 2 by Verdi
@@ -81,10 +54,6 @@ protected:
         return ids;
     }
     int currentId() { return arc->Varnok.FieldByName(QStringLiteral("ID")).AsInteger(); }
-
-    TempDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TArc> arc;
 };
 
 inline void PrintTo(const QString &s, std::ostream *os)

@@ -3,6 +3,7 @@
 #include "ExportFixture.h"
 
 #include "catalogue/data/DataError.h"
+#include "reports/DiscountExport.h"
 #include "reports/ExportList.h"
 #include "reports/ItemsExport.h"
 #include "reports/SpreadsheetExport.h"
@@ -262,4 +263,28 @@ TEST(ExportListTest, ApplyingAListMatchesGridCaptionsIgnoringCase)
 
     exportlist::Apply({{"", "NESSUNA", -1, false}}, grid, w);
     EXPECT_TRUE(w.ExportedFields.isEmpty());
+}
+
+TEST_F(ItemsExportTest, DiscountsWithTheirOwnCaptionsFormatsAndFittedWidths)
+{
+    exec(QStringLiteral("INSERT INTO COLLANE (ID, NOME) VALUES (1, 'Gialli Mondadori')"));
+    exec(QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (1, 1, 12.5, 1234)"));
+    exec(QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 0, 3)"));
+    arc->QSconti.Close();
+    arc->QSconti.Open();
+    arc->QSconti.Next();
+    ASSERT_TRUE(discountexport::Export(arc->QSconti, target()));
+    EXPECT_EQ(arc->QSconti.RecNo(), 2);
+
+    WorkbookReader wb(target());
+    ASSERT_TRUE(wb.ok()) << wb.error().toStdString();
+    ASSERT_EQ(wb.rowCount(), 3);
+    EXPECT_EQ(wb.rowTexts(1), (QStringList{"EDITORE", "COLLANA", "NUM. LIBRI", "SCONTO"}));
+    EXPECT_TRUE(wb.cell(1, 3).bold);
+    EXPECT_EQ(wb.rowTexts(2), (QStringList{"P1", "Gialli Mondadori", "1234", "12.5"}));
+    EXPECT_EQ(wb.cell(2, 3).format, QStringLiteral("#,###,##0"));
+    EXPECT_EQ(wb.cell(2, 4).format, QStringLiteral("#,###,##0.00"));
+    // Fitted: the series name is the widest text of its column.
+    EXPECT_NEAR(wb.columnWidth(2), storedWidth(QStringLiteral("Gialli Mondadori").size() + 1), 0.01);
+    EXPECT_NEAR(wb.columnWidth(3), storedWidth(QStringLiteral("NUM. LIBRI").size() + 1), 0.01);
 }

@@ -2,12 +2,12 @@
 // is measured against.
 #include "Bench.h"
 
-#include "CatalogueSql.h"
+#include "catalogue/CatalogueSql.h"
 
-#include "FbConnection.h"
-#include "FbError.h"
-#include "FbStatement.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // engine's own figures (BrowseBench.cpp), in the same run.
 #include "Bench.h"
 
-#include "Config.h"
-#include "DataError.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "catalogue/data/DataError.h"
+#include "core/Config.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

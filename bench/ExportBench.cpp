@@ -6,7 +6,7 @@
 
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
-#include "catalogue/data/XFields.h"
+#include "catalogue/data/CodedFields.h"
 #include "catalogue/fb/FbStatement.h"
 #include "core/Config.h"
 #include "reports/ExportList.h"

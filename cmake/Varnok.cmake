@@ -1,15 +1,5 @@
 # Project helpers shared by every folder.
 
-# Folders left out of this build tree (a developer's partial build).
-set(VARNOK_SKIP "" CACHE STRING "Folders (relative to the top) not to build")
-
-# Adds a source folder once it has a CMakeLists.txt of its own.
-function(varnok_add_subdir dir)
-  if(NOT dir IN_LIST VARNOK_SKIP AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
 # varnok_add_test(NAME SOURCES ... LIBS ... [GUI] [LABELS ...])
 # One GoogleTest binary per subsystem, discovered by CTest and run offscreen.
 # GUI tests get a QApplication, the others a QCoreApplication.

@@ -1,9 +1,9 @@
 #include "CatalogueBuilder.h"
 
-#include "FbConnection.h"
-#include "FbError.h"
-#include "FbScript.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbScript.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QDir>
 #include <QFile>

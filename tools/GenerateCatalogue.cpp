@@ -2,10 +2,10 @@
 // Writes a synthetic catalogue of N items from the template beside this
 // program: reproducible for a seed, with a realistic spread of kinds, states,
 // lookups, authors, keywords, languages, prices and image rows.
-#include "FbConnection.h"
-#include "FbError.h"
-#include "FbStatement.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 // varnok-mkcatalogue [--revision N] --schema-dir DIR FILE
 // Builds a catalogue from the schema scripts (the template at build time).
 #include "CatalogueBuilder.h"
-#include "FbError.h"
+#include "catalogue/fb/FbError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The mariadb command-line client run against a benchmark's server, as the
 // yardstick for the program's own connections. The login goes through an
 // option file readable only by us, never on the command line.
-#include "ShopConnectionSettings.h"
+#include "sync/remote/ShopConnectionSettings.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "ShopBenchServers.h"
 
-#include "ShopError.h"
+#include "sync/remote/ShopError.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // The servers a shop benchmark runs against, all on 127.0.0.1: MariaDB with
 // one shop database, the tunnel script under php -S reaching it, and (when
 // asked) an FTP server. Stopped when the object goes.
-#include "FtpTestServer.h"
-#include "MariaDbTestServer.h"
-#include "TunnelTestServer.h"
+#include "support/shop/FtpTestServer.h"
+#include "support/shop/MariaDbTestServer.h"
+#include "support/shop/TunnelTestServer.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "ShopFiller.h"
 
-#include "ShopConnection.h"
-#include "ShopContract.h"
-#include "ShopTables.h"
-#include "SqlLiteral.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopContract.h"
+#include "sync/remote/ShopTables.h"
+#include "sync/remote/SqlLiteral.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "ShopItemWriter.h"
 
-#include "ShopConnection.h"
-#include "ShopContract.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopContract.h"
 
 ShopItemWriter::ShopItemWriter(ShopConnection &connection, const QString &prefix)
     : m_connection(connection), m_tables(prefix)

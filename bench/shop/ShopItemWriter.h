@@ -1,9 +1,9 @@
 #pragma once
 // The shop's tables opened whole as a synchronisation session opens them, and
 // the rows one new product's publishing writes, sent as one transaction.
-#include "ShopIds.h"
-#include "ShopTableMirror.h"
-#include "ShopTables.h"
+#include "sync/remote/ShopIds.h"
+#include "sync/remote/ShopTableMirror.h"
+#include "sync/remote/ShopTables.h"
 
 #include <QHash>
 #include <QString>

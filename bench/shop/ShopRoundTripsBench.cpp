@@ -7,11 +7,11 @@
 #include "MariaDbClient.h"
 #include "ShopBenchServers.h"
 #include "ShopBenchUtil.h"
-#include "ShopConnection.h"
 #include "ShopFiller.h"
-#include "ShopFixture.h"
 #include "ShopItemWriter.h"
-#include "ShopTables.h"
+#include "support/shop/ShopFixture.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopTables.h"
 
 #include <QElapsedTimer>
 

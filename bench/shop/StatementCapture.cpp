@@ -1,8 +1,8 @@
 #include "StatementCapture.h"
 
-#include "DirectShopConnection.h"
-#include "ShopTables.h"
-#include "SqlLiteral.h"
+#include "sync/remote/DirectShopConnection.h"
+#include "sync/remote/ShopTables.h"
+#include "sync/remote/SqlLiteral.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // The writes a run sends to the shop, caught with the server's general log
 // (kept in mysql.general_log while on), and a copy of the shop as it stood
 // before the run, on which the mariadb client replays them.
-#include "ShopConnectionSettings.h"
+#include "sync/remote/ShopConnectionSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,10 +2,6 @@
 # all started on 127.0.0.1 by the shop test support and stopped at the end:
 #   shop-roundtrips  reading the whole shop and writing one product
 #   sync-publish     publishing through the synchronisation engine
-# The servers come from tests/support/shop: without it there is nothing to add.
-if("tests/support/shop" IN_LIST VARNOK_SKIP)
-  return()
-endif()
 
 target_sources(varnok-bench PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MariaDbClient.cpp
@@ -16,13 +12,10 @@ target_sources(varnok-bench PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShopRoundTripsBench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatementCapture.cpp
 )
-target_include_directories(varnok-bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(varnok-bench PRIVATE varnok_sync_remote varnok_shop_testsupport)
 
-# The engine's benchmark once the engine is part of the build; it runs
-# varnok-gen from the same folder, which needs the template catalogue.
-if(TARGET varnok_sync)
-  target_sources(varnok-bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SyncPublishBench.cpp)
-  target_link_libraries(varnok-bench PRIVATE varnok_sync)
-  add_dependencies(varnok-bench varnok-gen template_catalogue)
-endif()
+# The engine's benchmark runs varnok-gen from the same folder, which needs
+# the template catalogue.
+target_sources(varnok-bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SyncPublishBench.cpp)
+target_link_libraries(varnok-bench PRIVATE varnok_sync_engine)
+add_dependencies(varnok-bench varnok-gen template_catalogue)

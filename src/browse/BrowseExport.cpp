@@ -33,7 +33,7 @@ std::vector<GridColumnInfo> gridColumns(const DBGrid &grid)
 
 } // namespace
 
-TBrowseExport::TBrowseExport(TBrowsePage &page, TArc &arc, QBoxLayout *bar)
+BrowseExport::BrowseExport(BrowsePage &page, TArc &arc, QBoxLayout *bar)
     : QObject(&page), m_page(page), m_arc(arc), m_items(arc)
 {
     setObjectName(QStringLiteral("BrowseExport"));
@@ -51,7 +51,7 @@ TBrowseExport::TBrowseExport(TBrowsePage &page, TArc &arc, QBoxLayout *bar)
     imposta->setObjectName(QStringLiteral("Imposta1"));
     connect(tutti, &QAction::triggered, this, [this] { ExportList(true); });
     connect(filtrati, &QAction::triggered, this, [this] { ExportList(false); });
-    connect(imposta, &QAction::triggered, this, &TBrowseExport::ImpostaClick);
+    connect(imposta, &QAction::triggered, this, &BrowseExport::ImpostaClick);
     connect(sbEsporta, &QToolButton::clicked, this,
             [this] { pmEsporta->popup(sbEsporta->mapToGlobal(sbEsporta->rect().center())); });
 
@@ -64,23 +64,23 @@ TBrowseExport::TBrowseExport(TBrowsePage &page, TArc &arc, QBoxLayout *bar)
     cbMese->setCurrentIndex(-1);
     cbMese->setAutoFillBackground(true);
     cbMese->setVisible(prefs().Vecchio);
-    connect(cbMese, &QComboBox::currentIndexChanged, this, &TBrowseExport::cbMeseChange);
+    connect(cbMese, &QComboBox::currentIndexChanged, this, &BrowseExport::cbMeseChange);
     cbMeseChange();
 
     bar->addWidget(sbEsporta);
     bar->addWidget(cbMese);
 }
 
-TBrowseExport::~TBrowseExport() = default;
+BrowseExport::~BrowseExport() = default;
 
-TFLista &TBrowseExport::Lista()
+TFLista &BrowseExport::Lista()
 {
     if (!m_lista)
         m_lista = new TFLista([this] { return gridColumns(*m_page.GLibri); }, &m_page);
     return *m_lista;
 }
 
-void TBrowseExport::cbMeseChange()
+void BrowseExport::cbMeseChange()
 {
     const int m = cbMese->currentIndex();
     const QColor colour = m >= 0 && m < 12 ? QColor::fromRgb(SpreadsheetExport::MonthColours()[m]) : QColor(Qt::white);
@@ -91,7 +91,7 @@ void TBrowseExport::cbMeseChange()
     cbMese->setPalette(p);
 }
 
-bool TBrowseExport::ExportList(bool all)
+bool BrowseExport::ExportList(bool all)
 {
     ItemsExport::Steps steps;
     steps.all = all;
@@ -116,7 +116,7 @@ bool TBrowseExport::ExportList(bool all)
     return m_items.Run(steps);
 }
 
-void TBrowseExport::ImpostaClick()
+void BrowseExport::ImpostaClick()
 {
     TFLista &lista = Lista();
     if (lista.exec() == QDialog::Accepted)

@@ -11,16 +11,16 @@ class QBoxLayout;
 class QComboBox;
 class QMenu;
 class QToolButton;
-class TBrowsePage;
+class BrowsePage;
 class TFLista;
 
-class TBrowseExport : public QObject
+class BrowseExport : public QObject
 {
     Q_OBJECT
 public:
     // Puts the button and the month chooser at the end of BAR.
-    TBrowseExport(TBrowsePage &page, TArc &arc, QBoxLayout *bar);
-    ~TBrowseExport() override;
+    BrowseExport(BrowsePage &page, TArc &arc, QBoxLayout *bar);
+    ~BrowseExport() override;
 
     // "&Tutti" (ALL) and "Solo &filtrati"; true when a workbook was written.
     bool ExportList(bool all);
@@ -37,7 +37,7 @@ public:
     QComboBox *cbMese = nullptr;
 
 private:
-    TBrowsePage &m_page;
+    BrowsePage &m_page;
     TArc &m_arc;
     ItemsExport m_items;
     TFLista *m_lista = nullptr;

@@ -1,18 +1,14 @@
-#include "BrowsePage.h"
+#include "browse/BrowsePage.h"
 
 #include "browse/BrowseExport.h"
 #include "browse/ColumnLayoutWindow.h"
+#include "browse/logic/BrowseFilters.h"
+#include "catalogue/DataModule.h"
+#include "catalogue/data/DataError.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DataSetModel.h"
 
-#include "BrowseFilters.h"
-#include "DBGrid.h"
-#include "DataError.h"
-#include "DataSetModel.h"
-#include "UArc.h"
-
-#if defined(VARNOK_HAS_EDITOR) && __has_include("editor/ItemEditor.h")
-#include "editor/ItemEditor.h"
-#define VARNOK_EDITOR 1
-#endif
+#include "browse/editor/ItemEditor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -91,7 +87,7 @@ const char *const kCommerceColumns[] = {"NOVITA", "VENDICHI", "VENDIDATA", "SITO
 
 } // namespace
 
-TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
+BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
 {
     setObjectName(QStringLiteral("tsLibri"));
     auto *bar = new QWidget(this);
@@ -149,15 +145,13 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("spLibri"));
     splitter->addWidget(GLibri);
-#ifdef VARNOK_EDITOR
-    editor = new TItemEditor(m_arc, splitter);
+    editor = new ItemEditor(m_arc, splitter);
     editor->setObjectName(QStringLiteral("ItemEditor"));
     splitter->addWidget(editor);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
     if (QToolButton *repeat = editor->RepeatButton())
         barLayout->insertWidget(1, repeat);
-#endif
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,18 +167,16 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     connect(togli, &QAction::triggered, this, [this] { emit clearFilterRequested(5); });
     QAction *vai = pmLibri->addAction(QStringLiteral("&Vai a valori collegati"));
     vai->setObjectName(QStringLiteral("Vaiavaloricollegati1"));
-    connect(vai, &QAction::triggered, this, &TBrowsePage::Vaiavaloricollegati1Click);
-#ifdef VARNOK_EDITOR
+    connect(vai, &QAction::triggered, this, &BrowsePage::Vaiavaloricollegati1Click);
     if (QAction *dup = editor->DuplicateAction()) {
         pmLibri->addSeparator();
         pmLibri->addAction(dup);
     }
-#endif
     if (pmLibri->actions().size() == 2)
         pmLibri->addSeparator();
     QAction *colonne = pmLibri->addAction(QStringLiteral("&Imposta colonne..."));
     colonne->setObjectName(QStringLiteral("Nascondicolonne1"));
-    connect(colonne, &QAction::triggered, this, &TBrowsePage::Nascondicolonne1Click);
+    connect(colonne, &QAction::triggered, this, &BrowsePage::Nascondicolonne1Click);
     GLibri->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GLibri, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmLibri->popup(GLibri->viewport()->mapToGlobal(p)); });
@@ -192,18 +184,18 @@ TBrowsePage::TBrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     connect(cbFiltroStato, &QComboBox::currentIndexChanged, this, [this] { cbFiltroStatoChange(); });
     eRicerca->installEventFilter(this);
     wireDataModule();
-    Export = new TBrowseExport(*this, m_arc, barLayout);
+    Export = new BrowseExport(*this, m_arc, barLayout);
     installEventFilter(this);
 }
 
-TBrowsePage::~TBrowsePage()
+BrowsePage::~BrowsePage()
 {
     // The data module outlives the page: its hooks must not call into it.
     m_arc.OnBrowseCount = nullptr;
     m_arc.VisibleBrowseRows = nullptr;
 }
 
-void TBrowsePage::buildColumns()
+void BrowsePage::buildColumns()
 {
     std::vector<DBGridColumn> columns;
     for (const auto &c : kColumns) {
@@ -219,7 +211,7 @@ void TBrowsePage::buildColumns()
     GLibri->SetColumns(columns);
 }
 
-void TBrowsePage::wireDataModule()
+void BrowsePage::wireDataModule()
 {
     m_arc.OnBrowseCount = [this](int count) { stNumero->setText(QString::number(count)); };
     m_arc.VisibleBrowseRows = [this] {
@@ -232,7 +224,7 @@ void TBrowsePage::wireDataModule()
     };
 }
 
-void TBrowsePage::FillStatusEntries(bool commerce)
+void BrowsePage::FillStatusEntries(bool commerce)
 {
     const QSignalBlocker block(cbFiltroStato);
     const int index = cbFiltroStato->currentIndex();
@@ -241,7 +233,7 @@ void TBrowsePage::FillStatusEntries(bool commerce)
     cbFiltroStato->setCurrentIndex(index);
 }
 
-void TBrowsePage::ApplyCommerceMode(bool commerce)
+void BrowsePage::ApplyCommerceMode(bool commerce)
 {
     // Through the column definitions, so that re-opening the list keeps it.
     std::vector<DBGridColumn> columns = GLibri->dataModel()->columns();
@@ -252,7 +244,7 @@ void TBrowsePage::ApplyCommerceMode(bool commerce)
     GLibri->SetColumns(columns);
 }
 
-void TBrowsePage::SelectStatus(int index)
+void BrowsePage::SelectStatus(int index)
 {
     {
         const QSignalBlocker block(cbFiltroStato);
@@ -261,7 +253,7 @@ void TBrowsePage::SelectStatus(int index)
     cbFiltroStatoChange();
 }
 
-void TBrowsePage::cbFiltroStatoChange()
+void BrowsePage::cbFiltroStatoChange()
 {
     try {
         const QString condition = BrowseFilters::StatusCondition(cbFiltroStato->currentIndex());
@@ -274,7 +266,7 @@ void TBrowsePage::cbFiltroStatoChange()
     }
 }
 
-bool TBrowsePage::eventFilter(QObject *watched, QEvent *event)
+bool BrowsePage::eventFilter(QObject *watched, QEvent *event)
 {
     // The windows built from the grid are made when the program has set it up.
     if (watched == this && event->type() == QEvent::Show && !m_columns) {
@@ -291,7 +283,7 @@ bool TBrowsePage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TBrowsePage::eRicercaKeyPress()
+void BrowsePage::eRicercaKeyPress()
 {
     const int id = BrowseFilters::SearchNumber(eRicerca->text());
     if (id <= 0)
@@ -302,7 +294,7 @@ void TBrowsePage::eRicercaKeyPress()
     }
 }
 
-void TBrowsePage::Vaiavaloricollegati1Click()
+void BrowsePage::Vaiavaloricollegati1Click()
 {
     try {
         auto locate = [](DataSet &table, const QVariant &id) {
@@ -323,14 +315,14 @@ void TBrowsePage::Vaiavaloricollegati1Click()
     }
 }
 
-TFColonne &TBrowsePage::ColumnWindow()
+TFColonne &BrowsePage::ColumnWindow()
 {
     if (!m_columns)
         m_columns = new TFColonne(*GLibri, this);
     return *m_columns;
 }
 
-void TBrowsePage::Nascondicolonne1Click()
+void BrowsePage::Nascondicolonne1Click()
 {
     try {
         ColumnWindow().Execute();
@@ -339,12 +331,12 @@ void TBrowsePage::Nascondicolonne1Click()
     }
 }
 
-int TBrowsePage::FindBrowseColumn(const QString &fieldName) const
+int BrowsePage::FindBrowseColumn(const QString &fieldName) const
 {
     return GLibri->FindColumn(fieldName);
 }
 
-bool TBrowsePage::SetColumnFilter(const QString &fieldName, const QString &value)
+bool BrowsePage::SetColumnFilter(const QString &fieldName, const QString &value)
 {
     const int col = FindBrowseColumn(fieldName);
     if (col < 0)
@@ -358,7 +350,7 @@ bool TBrowsePage::SetColumnFilter(const QString &fieldName, const QString &value
     return true;
 }
 
-void TBrowsePage::ClearColumnFilters()
+void BrowsePage::ClearColumnFilters()
 {
     GLibri->SetFiltered(false);
     GLibri->ClearFilterTexts();

@@ -12,16 +12,16 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 class TArc;
-class TBrowseExport;
+class BrowseExport;
+class ItemEditor;
 class TFColonne;
-class TItemEditor;
 
-class TBrowsePage : public QWidget
+class BrowsePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TBrowsePage(TArc &arc, QWidget *parent = nullptr);
-    ~TBrowsePage() override;
+    explicit BrowsePage(TArc &arc, QWidget *parent = nullptr);
+    ~BrowsePage() override;
 
     // The status entries, entry 1 named for the mode.
     void FillStatusEntries(bool commerce);
@@ -59,9 +59,9 @@ public:
     QMenu *pmLibri = nullptr;
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.
-    TItemEditor *editor = nullptr;
+    ItemEditor *editor = nullptr;
     // The export button, its menu and the month chooser.
-    TBrowseExport *Export = nullptr;
+    BrowseExport *Export = nullptr;
 
 signals:
     // "&Togli filtro" of the popup menu (tag 5).

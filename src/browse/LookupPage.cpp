@@ -1,9 +1,10 @@
-#include "LookupPage.h"
+#include "browse/LookupPage.h"
 
-#include "DBGrid.h"
-#include "DBNavigator.h"
-#include "UArc.h"
-#include "UrlOpener.h"
+#include "browse/logic/WebLinks.h"
+#include "catalogue/DataModule.h"
+#include "core/UrlOpener.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBNavigator.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -17,14 +18,14 @@ struct KindNames
     const char *page, *grid, *navigator, *popup;
 };
 
-KindNames namesOf(TLookupPage::Kind kind)
+KindNames namesOf(LookupPage::Kind kind)
 {
     switch (kind) {
-    case TLookupPage::Authors:
+    case LookupPage::Authors:
         return {"tsAutori", "GAutori", "DBNavigator3", "pmAutori"};
-    case TLookupPage::Publishers:
+    case LookupPage::Publishers:
         return {"tsEditori", "GEditori", "DBNavigator2", "pmEditori"};
-    case TLookupPage::Series:
+    case LookupPage::Series:
         break;
     }
     return {"tsCollane", "GCollane", "DBNavigator1", "pmCollane"};
@@ -32,7 +33,7 @@ KindNames namesOf(TLookupPage::Kind kind)
 
 } // namespace
 
-TLookupPage::TLookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent), m_arc(arc), m_kind(kind)
+LookupPage::LookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent), m_arc(arc), m_kind(kind)
 {
     const KindNames n = namesOf(kind);
     setObjectName(QString::fromLatin1(n.page));
@@ -63,7 +64,7 @@ TLookupPage::TLookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent
         sbWikipedia->setObjectName(QStringLiteral("sbWikipedia"));
         sbWikipedia->setText(QStringLiteral("Wikipedia"));
         sbWikipedia->setToolTip(QStringLiteral("Cerca su Wikipedia (IT)"));
-        connect(sbWikipedia, &QToolButton::clicked, this, &TLookupPage::sbWikipediaClick);
+        connect(sbWikipedia, &QToolButton::clicked, this, &LookupPage::sbWikipediaClick);
         bar->addWidget(sbWikipedia);
     }
     bar->addStretch(1);
@@ -77,7 +78,7 @@ TLookupPage::TLookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent
     const int tag = int(kind);
     QAction *open = popup->addAction(QStringLiteral("&Apri pagina..."));
     open->setData(tag);
-    connect(open, &QAction::triggered, this, &TLookupPage::Apripagina1Click);
+    connect(open, &QAction::triggered, this, &LookupPage::Apripagina1Click);
     QAction *set = popup->addAction(QStringLiteral("&Imposta filtro"));
     set->setData(tag);
     connect(set, &QAction::triggered, this, [this, tag] { emit setFilterRequested(tag); });
@@ -89,7 +90,7 @@ TLookupPage::TLookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent
             [this](const QPoint &p) { popup->popup(grid->viewport()->mapToGlobal(p)); });
 }
 
-DataSet &TLookupPage::table() const
+DataSet &LookupPage::table() const
 {
     switch (m_kind) {
     case Authors:
@@ -102,7 +103,7 @@ DataSet &TLookupPage::table() const
     return m_arc.TCollane;
 }
 
-void TLookupPage::Apripagina1Click()
+void LookupPage::Apripagina1Click()
 {
     DataSet &t = table();
     if (!t.Active() || t.IsEmpty())
@@ -112,7 +113,7 @@ void TLookupPage::Apripagina1Click()
         urlOpener().open(url);
 }
 
-void TLookupPage::sbWikipediaClick()
+void LookupPage::sbWikipediaClick()
 {
     DataSet &t = m_arc.TAutori;
     if (!t.Active() || t.IsEmpty())
@@ -120,7 +121,7 @@ void TLookupPage::sbWikipediaClick()
     urlOpener().open(WebLinks::WikipediaUrl(t.FieldByName(QStringLiteral("NOME")).AsString()));
 }
 
-void TLookupPage::NavigatorBeforeAction(NavButton button)
+void LookupPage::NavigatorBeforeAction(NavButton button)
 {
     if (button == NavButton::Insert)
         grid->setFocus();

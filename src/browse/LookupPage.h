@@ -13,14 +13,14 @@ class QToolButton;
 class TArc;
 enum class NavButton;
 
-class TLookupPage : public QWidget
+class LookupPage : public QWidget
 {
     Q_OBJECT
 public:
     // The tag of the popup menu's commands: 1 authors, 2 publishers, 3 series.
     enum Kind { Authors = 1, Publishers = 2, Series = 3 };
 
-    TLookupPage(TArc &arc, Kind kind, QWidget *parent = nullptr);
+    LookupPage(TArc &arc, Kind kind, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     DataSet &table() const;

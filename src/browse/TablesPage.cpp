@@ -1,14 +1,14 @@
-#include "TablesPage.h"
+#include "browse/TablesPage.h"
 
-#include "DBGrid.h"
-#include "DBNavigator.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBNavigator.h"
 
 #include <QGroupBox>
 #include <QMenu>
 #include <QVBoxLayout>
 
-TTablesPage::TTablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
+TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
 {
     setObjectName(QStringLiteral("tsTabelle"));
     auto idColumn = [](int width) {
@@ -99,7 +99,7 @@ TTablesPage::TTablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(ar
     tsTabelleResize();
 }
 
-void TTablesPage::addPopup(DBGrid *grid, const QString &name, int setTag, int clearTag)
+void TablesPage::addPopup(DBGrid *grid, const QString &name, int setTag, int clearTag)
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(name);
@@ -116,13 +116,13 @@ void TTablesPage::addPopup(DBGrid *grid, const QString &name, int setTag, int cl
             [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
 }
 
-void TTablesPage::resizeEvent(QResizeEvent *e)
+void TablesPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     tsTabelleResize();
 }
 
-void TTablesPage::tsTabelleResize()
+void TablesPage::tsTabelleResize()
 {
     const QRect r = contentsRect();
     const int w = r.width() / 3;

@@ -8,11 +8,11 @@ class QGroupBox;
 class QMenu;
 class TArc;
 
-class TTablesPage : public QWidget
+class TablesPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TTablesPage(TArc &arc, QWidget *parent = nullptr);
+    explicit TablesPage(TArc &arc, QWidget *parent = nullptr);
 
     // Lays the six groups out over the page's client area.
     void tsTabelleResize();
@@ -35,7 +35,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QGroupBox *addGroup(const QString &name, const QString &title, DBGrid *&grid, const QString &gridName);
     void addPopup(DBGrid *grid, const QString &name, int setTag, int clearTag);
 
     TArc &m_arc;

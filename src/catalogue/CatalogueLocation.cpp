@@ -1,4 +1,4 @@
-#include "CatalogueLocation.h"
+#include "catalogue/CatalogueLocation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 
-#include "AppPaths.h"
-#include "Config.h"
-#include "HeadlessDiag.h"
-#include "Seams.h"
+#include "core/AppPaths.h"
+#include "core/Config.h"
+#include "core/HeadlessDiag.h"
+#include "core/Seams.h"
 
 #include <QDir>
 #include <QSet>

@@ -1,11 +1,11 @@
 // varnok-cli sync: the shop synchronisation without windows, with the shop
 // settings of the program's settings file. Log lines go to standard output,
 // message boxes to standard error.
-#include "AppPaths.h"
-#include "CliCommands.h"
-#include "Config.h"
-#include "SyncEngine.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "cli/CliCommands.h"
+#include "core/AppPaths.h"
+#include "core/Config.h"
+#include "sync/engine/SyncEngine.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // varnok-cli upgrade --database LOCATION: the schema upgrade without windows.
-#include "AppPaths.h"
-#include "CatalogueLocation.h"
-#include "CliCommands.h"
-#include "Config.h"
-#include "DBUpdater.h"
-#include "FbConnection.h"
+#include "catalogue/CatalogueLocation.h"
+#include "catalogue/SchemaUpgrade.h"
+#include "catalogue/fb/FbConnection.h"
+#include "cli/CliCommands.h"
+#include "core/AppPaths.h"
+#include "core/Config.h"
 
 #include <cstdio>
 #include <cstdlib>

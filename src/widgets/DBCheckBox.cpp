@@ -1,7 +1,7 @@
-#include "DBCheckBox.h"
+#include "widgets/DBCheckBox.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
 
 DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent), m_link(new FieldDataLink(this))
 {

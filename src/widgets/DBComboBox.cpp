@@ -1,8 +1,8 @@
-#include "DBComboBox.h"
+#include "widgets/DBComboBox.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
-#include "XFields.h"
+#include "catalogue/data/CodedFields.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

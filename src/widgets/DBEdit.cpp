@@ -1,7 +1,7 @@
-#include "DBEdit.h"
+#include "widgets/DBEdit.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
 
 #include <QKeyEvent>
 

@@ -1,10 +1,10 @@
-#include "DBGrid.h"
+#include "widgets/DBGrid.h"
 
-#include "DataSetModel.h"
-#include "DataSource.h"
-#include "GridFilterRow.h"
-#include "PickListDelegate.h"
-#include "SqlDataSet.h"
+#include "catalogue/data/DataSource.h"
+#include "catalogue/data/SqlDataSet.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/GridFilterRow.h"
+#include "widgets/PickListDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

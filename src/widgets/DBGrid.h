@@ -4,9 +4,9 @@
 // optional filter row under the titles that sets the data set's server-side
 // filter, title-click sorting, row colours and in-cell editing through the
 // fields (pick lists drop down in the cell).
-#include "DBGridColumn.h"
-#include "GridFilter.h"
-#include "GridSorter.h"
+#include "widgets/DBGridColumn.h"
+#include "widgets/GridFilter.h"
+#include "widgets/GridSorter.h"
 
 #include <QColor>
 #include <QTableView>

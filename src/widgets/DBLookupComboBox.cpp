@@ -1,8 +1,8 @@
-#include "DBLookupComboBox.h"
+#include "widgets/DBLookupComboBox.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
-#include "LookupList.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
+#include "widgets/LookupList.h"
 
 #include <QMouseEvent>
 

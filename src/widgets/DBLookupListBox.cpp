@@ -1,8 +1,8 @@
-#include "DBLookupListBox.h"
+#include "widgets/DBLookupListBox.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
-#include "LookupList.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
+#include "widgets/LookupList.h"
 
 DBLookupListBox::DBLookupListBox(QWidget *parent)
     : QListWidget(parent), m_link(new FieldDataLink(this)), m_list(new LookupList(this))

@@ -1,7 +1,7 @@
-#include "DBMemo.h"
+#include "widgets/DBMemo.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "DBNavigator.h"
+#include "widgets/DBNavigator.h"
 
 DBNavigator::DBNavigator(QWidget *parent) : TDBVerticalNavigator(parent)
 {

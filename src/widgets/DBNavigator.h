@@ -1,6 +1,6 @@
 #pragma once
 // The standard data navigator: the ten buttons in a row.
-#include "Naviga.h"
+#include "widgets/VerticalNavigator.h"
 
 class DBNavigator : public TDBVerticalNavigator
 {

@@ -1,9 +1,9 @@
-#include "DBRichEdit.h"
+#include "widgets/DBRichEdit.h"
 
-#include "DataSource.h"
-#include "FieldDataLink.h"
-#include "RtfReader.h"
-#include "RtfWriter.h"
+#include "catalogue/data/DataSource.h"
+#include "widgets/FieldDataLink.h"
+#include "widgets/rtf/RtfReader.h"
+#include "widgets/rtf/RtfWriter.h"
 
 #include <QKeyEvent>
 

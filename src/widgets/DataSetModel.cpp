@@ -1,6 +1,6 @@
-#include "DataSetModel.h"
+#include "widgets/DataSetModel.h"
 
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 

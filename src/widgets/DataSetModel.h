@@ -4,7 +4,7 @@
 // from the data set's cache and fetched on demand (canFetchMore/fetchMore),
 // so a large result shows its first rows at once. Edits go through the
 // fields and honour the data source's AutoEdit.
-#include "DBGridColumn.h"
+#include "widgets/DBGridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -13,7 +13,7 @@
 #include <vector>
 
 class DataSet;
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 class Field;
 
 class DataSetModel : public QAbstractTableModel

@@ -1,6 +1,6 @@
-#include "FieldDataLink.h"
+#include "widgets/FieldDataLink.h"
 
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 
 FieldDataLink::FieldDataLink(QObject *parent) : QObject(parent) {}
 

@@ -7,7 +7,7 @@
 #include <QString>
 
 class DataSet;
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 class Field;
 
 class FieldDataLink : public QObject

@@ -1,7 +1,7 @@
-#include "GridFilter.h"
+#include "widgets/GridFilter.h"
 
-#include "DataError.h"
-#include "FormatSettings.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/data/FormatSettings.h"
 
 #include <cmath>
 

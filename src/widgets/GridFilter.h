@@ -8,7 +8,7 @@
 // none) and a value. Text columns compare with LIKE / NOT LIKE in upper case;
 // "*" stands for "%". Special texts: '' or "" (empty), <>'' or <>"" (not
 // empty), ! (null), !! (not null).
-#include "Field.h"
+#include "catalogue/data/Field.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "GridFilterRow.h"
+#include "widgets/GridFilterRow.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "GridSorter.h"
+#include "widgets/GridSorter.h"
 
-#include "SqlQuery.h"
+#include "catalogue/data/SqlQuery.h"
 
 QString GridSorter::orderByPosition(const DataSet &dataSet, const QString &fieldName, bool descending)
 {

@@ -1,6 +1,6 @@
-#include "LookupList.h"
+#include "widgets/LookupList.h"
 
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 
 LookupList::LookupList(QObject *parent) : QObject(parent), m_source(new DataSource(nullptr, this))
 {

@@ -1,6 +1,6 @@
-#include "PickListDelegate.h"
+#include "widgets/PickListDelegate.h"
 
-#include "DataSetModel.h"
+#include "widgets/DataSetModel.h"
 
 #include <QComboBox>
 #include <QMetaProperty>

@@ -27,7 +27,7 @@ protected:
         prefs().Vecchio = vecchio;
         arc->FillCodedLists(commerce);
         addItems();
-        page = std::make_unique<TBrowsePage>(*arc);
+        page = std::make_unique<BrowsePage>(*arc);
         page->FillStatusEntries(commerce);
         page->ApplyCommerceMode(commerce);
         page->resize(1200, 700);
@@ -58,7 +58,7 @@ protected:
     }
     QString target() const { return dir.file(QStringLiteral("lista.xlsx")); }
 
-    std::unique_ptr<TBrowsePage> page;
+    std::unique_ptr<BrowsePage> page;
 };
 
 TEST_F(BrowseExportTest, AllInCommerceModeExportsItemsForSaleAndKeepsThatFilter)

@@ -49,7 +49,7 @@ protected:
         f.close();
         SetSettingsPath(f.fileName());
         prefs().Commercio = commerce;
-        page = std::make_unique<TBrowsePage>(*arc);
+        page = std::make_unique<BrowsePage>(*arc);
         page->ApplyCommerceMode(commerce);
         page->resize(1200, 700);
     }
@@ -104,7 +104,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<TBrowsePage> page;
+    std::unique_ptr<BrowsePage> page;
 };
 
 TEST_F(ColumnLayoutTest, StoredLayoutReadUsedAndWrittenBackByteForByte)

@@ -1,6 +1,6 @@
 // The data module: locating and opening the catalogue, following rows.
-#include "ArcFixture.h"
-#include "CatalogueLocation.h"
+#include "catalogue/CatalogueLocation.h"
+#include "support/ArcFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The editing rules, on a real catalogue.
-#include "ArcFixture.h"
-#include "DataError.h"
+#include "catalogue/data/DataError.h"
+#include "support/ArcFixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The schema upgrade on real catalogue files at older revisions.
 #include "CatalogueBuilder.h"
-#include "DBUpdater.h"
-#include "FbConnection.h"
-#include "FbStatement.h"
-#include "FbTransaction.h"
-#include "Diag.h"
-#include "HeadlessDiag.h"
-#include "ScriptedDialogs.h"
-#include "Seams.h"
-#include "TempDir.h"
-#include "TestPaths.h"
+#include "catalogue/SchemaUpgrade.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
+#include "core/Diag.h"
+#include "core/HeadlessDiag.h"
+#include "core/Seams.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

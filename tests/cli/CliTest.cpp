@@ -1,7 +1,7 @@
 // varnok-cli as a user runs it: exit codes and what it prints.
 #include "CatalogueBuilder.h"
-#include "TempDir.h"
-#include "TestPaths.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The data module on a fresh catalogue holding a few items with the values
 // the export changes on the way (series numbers, combined authors, kinds).
-#include "catalogue/ArcFixture.h"
+#include "support/ArcFixture.h"
 
 class ExportFixture : public ArcFixture
 {

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh catalogue file, attached embedded, with one started transaction.
-#include "FbConnection.h"
-#include "FbTransaction.h"
 #include "TempDir.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>

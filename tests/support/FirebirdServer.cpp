@@ -1,11 +1,11 @@
 #include "FirebirdServer.h"
 
-#include "FbConnection.h"
-#include "FbEnvironment.h"
-#include "FbError.h"
-#include "FbScript.h"
-#include "FbTransaction.h"
 #include "TestPaths.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbEnvironment.h"
+#include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbScript.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QDir>
 #include <QFile>

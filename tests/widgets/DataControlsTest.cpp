@@ -1,16 +1,16 @@
 // Data-aware controls: display while browsing, edit text and masks while
 // editing, AutoEdit, writing back on post, Enter and focus-out.
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
-#include "DBEdit.h"
-#include "DBLookupComboBox.h"
-#include "DBMemo.h"
-#include "DBRichEdit.h"
-#include "DataError.h"
-#include "Libdb.h"
-#include "SqlTable.h"
 #include "WidgetsFixture.h"
-#include "XFields.h"
+#include "catalogue/data/CodedFields.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/data/SqlTable.h"
+#include "widgets/DBCheckBox.h"
+#include "widgets/DBComboBox.h"
+#include "widgets/DBEdit.h"
+#include "widgets/DBLookupComboBox.h"
+#include "widgets/DBMemo.h"
+#include "widgets/DBRichEdit.h"
+#include "widgets/GridHelpers.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 // The grid's model: consistent for item views, rows fetched on demand, and
 // the grid and the data set's cursor following each other.
-#include "DataSetModel.h"
-#include "DBGrid.h"
-#include "GridFilterRow.h"
-#include "SqlQuery.h"
 #include "WidgetsFixture.h"
-#include "XFields.h"
+#include "catalogue/data/CodedFields.h"
+#include "catalogue/data/SqlQuery.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/GridFilterRow.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The filter row's texts as SQL conditions, and title sorting on queries.
-#include "GridFilter.h"
-#include "DBGrid.h"
-#include "DataError.h"
-#include "GridSorter.h"
-#include "SqlQuery.h"
 #include "WidgetsFixture.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/data/SqlQuery.h"
+#include "widgets/DBGrid.h"
+#include "widgets/GridFilter.h"
+#include "widgets/GridSorter.h"
 
 #include <QHeaderView>
 

@@ -1,9 +1,9 @@
 // The navigators: layout with the remainder spread, enabling, actions,
 // confirmation and keyboard.
-#include "DBNavigator.h"
-#include "Naviga.h"
-#include "ScriptedDialogs.h"
 #include "WidgetsFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/VerticalNavigator.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

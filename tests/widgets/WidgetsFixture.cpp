@@ -1,7 +1,7 @@
 #include "WidgetsFixture.h"
 
-#include "FbScript.h"
-#include "FbStatement.h"
+#include "catalogue/fb/FbScript.h"
+#include "catalogue/fb/FbStatement.h"
 
 void CatalogueTest::addAuthors(int n)
 {

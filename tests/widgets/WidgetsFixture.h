@@ -1,13 +1,13 @@
 #pragma once
 // A fresh catalogue attached embedded with a started transaction, and a
 // small in-memory table, for the data-aware widgets.
-#include "CatalogueFixture.h"
-#include "DataSource.h"
-#include "FbConnection.h"
-#include "FbTransaction.h"
-#include "MemTable.h"
-#include "Seams.h"
-#include "TempDir.h"
+#include "catalogue/data/DataSource.h"
+#include "catalogue/data/MemTable.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbTransaction.h"
+#include "core/Seams.h"
+#include "support/CatalogueFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "AuthorEntry.h"
+#include "browse/editor/AuthorEntry.h"
 
-#include "AuthorSearch.h"
-#include "DBGrid.h"
-#include "DBLookupListBox.h"
-#include "Libdb.h"
-#include "Naviga.h"
-#include "Seams.h"
-#include "UArc.h"
+#include "browse/editor/AuthorSearch.h"
+#include "catalogue/DataModule.h"
+#include "core/Seams.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBLookupListBox.h"
+#include "widgets/GridHelpers.h"
+#include "widgets/VerticalNavigator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TAuthorEntry::TAuthorEntry(TArc &arc, TItemCommands &commands, const QString &prefix, const QString &gridName, int role,
+AuthorEntry::AuthorEntry(TArc &arc, ItemCommands &commands, const QString &prefix, const QString &gridName, int role,
                            QWidget *parent)
     : QWidget(parent), m_arc(arc)
 {
-    m_search = new TAuthorSearch(arc, commands, role, QStringLiteral("Timer") + prefix, this);
+    m_search = new AuthorSearch(arc, commands, role, QStringLiteral("Timer") + prefix, this);
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("e%1Autori").arg(prefix));
@@ -70,18 +70,18 @@ TAuthorEntry::TAuthorEntry(TArc &arc, TItemCommands &commands, const QString &pr
 
     m_search->SearchText = [this] { return m_edit->text(); };
     m_search->ListShown = [this] { return !m_list->isHidden(); };
-    connect(m_search, &TAuthorSearch::searchEnded, m_list, &QWidget::hide);
+    connect(m_search, &AuthorSearch::searchEnded, m_list, &QWidget::hide);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { m_search->TextChanged(); });
-    connect(m_select, &QToolButton::clicked, this, &TAuthorEntry::SelectClick);
-    connect(m_new, &QToolButton::clicked, this, &TAuthorEntry::NewAutoreClick);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &TAuthorEntry::SelectClick);
+    connect(m_select, &QToolButton::clicked, this, &AuthorEntry::SelectClick);
+    connect(m_new, &QToolButton::clicked, this, &AuthorEntry::NewAutoreClick);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &AuthorEntry::SelectClick);
     m_edit->installEventFilter(this);
     m_list->installEventFilter(this);
     m_grid->installEventFilter(this);
     RefreshRoles();
 }
 
-void TAuthorEntry::RefreshRoles()
+void AuthorEntry::RefreshRoles()
 {
     QStringList roles;
     for (const QString &r : m_arc.AuthorRoleNames)
@@ -90,7 +90,7 @@ void TAuthorEntry::RefreshRoles()
     m_grid->SetColumnPickList(1, roles);
 }
 
-void TAuthorEntry::fillNamePickList()
+void AuthorEntry::fillNamePickList()
 {
     // The names drop down from the search table; rebuilt only when its rows changed.
     DataSet &names = m_arc.TAutoriAux;
@@ -104,25 +104,25 @@ void TAuthorEntry::fillNamePickList()
     m_namesGeneration = names.Generation();
 }
 
-void TAuthorEntry::showList()
+void AuthorEntry::showList()
 {
     placeList();
     m_list->show();
     m_list->raise();
 }
 
-void TAuthorEntry::placeList()
+void AuthorEntry::placeList()
 {
     m_list->setGeometry(m_grid->geometry());
 }
 
-void TAuthorEntry::resizeEvent(QResizeEvent *e)
+void AuthorEntry::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     placeList();
 }
 
-void TAuthorEntry::SelectClick()
+void AuthorEntry::SelectClick()
 {
     const QListWidgetItem *item = m_list->currentItem();
     const QVariant selected = item && item->isSelected() ? m_list->KeyValue() : QVariant();
@@ -135,7 +135,7 @@ void TAuthorEntry::SelectClick()
     m_edit->setFocus();
 }
 
-void TAuthorEntry::NewAutoreClick()
+void AuthorEntry::NewAutoreClick()
 {
     const QString name = m_edit->text().trimmed();
     if (m_list->isHidden() || name.isEmpty())
@@ -147,7 +147,7 @@ void TAuthorEntry::NewAutoreClick()
     m_search->InsertNew(name);
 }
 
-void TAuthorEntry::openNameDropDown(QKeyEvent *key)
+void AuthorEntry::openNameDropDown(QKeyEvent *key)
 {
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
@@ -179,7 +179,7 @@ void TAuthorEntry::openNameDropDown(QKeyEvent *key)
     QApplication::sendEvent(editor, &copy);
 }
 
-bool TAuthorEntry::eventFilter(QObject *watched, QEvent *event)
+bool AuthorEntry::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
         if (event->type() == QEvent::FocusIn) {

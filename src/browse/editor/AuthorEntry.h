@@ -9,18 +9,18 @@ class DBLookupListBox;
 class QLineEdit;
 class QToolButton;
 class TArc;
-class TAuthorSearch;
+class AuthorSearch;
 class TDBVerticalNavigator;
-class TItemCommands;
+class ItemCommands;
 
-class TAuthorEntry : public QWidget
+class AuthorEntry : public QWidget
 {
     Q_OBJECT
 public:
-    TAuthorEntry(TArc &arc, TItemCommands &commands, const QString &prefix, const QString &gridName, int role,
+    AuthorEntry(TArc &arc, ItemCommands &commands, const QString &prefix, const QString &gridName, int role,
                  QWidget *parent = nullptr);
 
-    TAuthorSearch &Search() const { return *m_search; }
+    AuthorSearch &Search() const { return *m_search; }
     QLineEdit *SearchBox() const { return m_edit; }
     DBLookupListBox *MatchList() const { return m_list; }
     DBGrid *Grid() const { return m_grid; }
@@ -46,7 +46,7 @@ private:
     void fillNamePickList();
 
     TArc &m_arc;
-    TAuthorSearch *m_search;
+    AuthorSearch *m_search;
     QLineEdit *m_edit;
     DBLookupListBox *m_list;
     DBGrid *m_grid;

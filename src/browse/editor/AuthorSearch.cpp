@@ -1,42 +1,42 @@
-#include "AuthorSearch.h"
+#include "browse/editor/AuthorSearch.h"
 
-#include "ItemCommands.h"
-#include "UArc.h"
+#include "browse/logic/ItemCommands.h"
+#include "catalogue/DataModule.h"
 
-TAuthorSearch::TAuthorSearch(TArc &arc, TItemCommands &commands, int role, const QString &timerName, QObject *parent)
+AuthorSearch::AuthorSearch(TArc &arc, ItemCommands &commands, int role, const QString &timerName, QObject *parent)
     : QObject(parent), m_arc(arc), m_commands(commands), m_role(role)
 {
     m_timer.setObjectName(timerName);
     m_timer.setInterval(DelayMs);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &TAuthorSearch::Fire);
+    connect(&m_timer, &QTimer::timeout, this, &AuthorSearch::Fire);
 }
 
-bool TAuthorSearch::BoxEntered()
+bool AuthorSearch::BoxEntered()
 {
     m_timer.stop();
     return !(ListShown && ListShown());
 }
 
-void TAuthorSearch::TextChanged()
+void AuthorSearch::TextChanged()
 {
     m_timer.stop();
     m_pending = Search;
     m_timer.start();
 }
 
-void TAuthorSearch::FocusLeft()
+void AuthorSearch::FocusLeft()
 {
     m_pending = EndSearch;
     m_timer.start();
 }
 
-void TAuthorSearch::ListEntered()
+void AuthorSearch::ListEntered()
 {
     m_timer.stop();
 }
 
-void TAuthorSearch::refilter(const QString &filter)
+void AuthorSearch::refilter(const QString &filter)
 {
     // A changed filter re-opens the table by itself; an unchanged one is re-read.
     SqlTable &t = m_arc.TAutoriAux;
@@ -46,7 +46,7 @@ void TAuthorSearch::refilter(const QString &filter)
         t.Refresh();
 }
 
-void TAuthorSearch::Fire()
+void AuthorSearch::Fire()
 {
     m_timer.stop();
     try {
@@ -56,14 +56,15 @@ void TAuthorSearch::Fire()
             // The names of the item's authors outside the search show again.
             m_arc.TAutoriLibri.Refresh();
         } else if (m_pending == Search) {
-            refilter(TItemCommands::AuthorFilter(SearchText ? SearchText() : QString()));
+            refilter(ItemCommands::AuthorFilter(SearchText ? SearchText() : QString()));
         }
     } catch (...) {
+        // A search that cannot run leaves the list as it was; the user types on.
     }
     m_pending = None;
 }
 
-std::optional<int> TAuthorSearch::Choose(const QVariant &selectedKey) const
+std::optional<int> AuthorSearch::Choose(const QVariant &selectedKey) const
 {
     if (selectedKey.isValid() && !selectedKey.isNull())
         return selectedKey.toInt();
@@ -75,7 +76,7 @@ std::optional<int> TAuthorSearch::Choose(const QVariant &selectedKey) const
     return std::nullopt;
 }
 
-bool TAuthorSearch::Select(const QVariant &selectedKey, bool *chosen)
+bool AuthorSearch::Select(const QVariant &selectedKey, bool *chosen)
 {
     if (chosen)
         *chosen = false;
@@ -89,7 +90,7 @@ bool TAuthorSearch::Select(const QVariant &selectedKey, bool *chosen)
     return m_commands.AddAuthor(*author, m_role);
 }
 
-bool TAuthorSearch::InsertNew(const QString &name)
+bool AuthorSearch::InsertNew(const QString &name)
 {
     return m_commands.InsertNewAuthor(name, m_role);
 }

@@ -10,9 +10,9 @@
 #include <optional>
 
 class TArc;
-class TItemCommands;
+class ItemCommands;
 
-class TAuthorSearch : public QObject
+class AuthorSearch : public QObject
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr int DelayMs = 350;
 
     // ROLE: the author role given to authors added from this tab.
-    TAuthorSearch(TArc &arc, TItemCommands &commands, int role, const QString &timerName, QObject *parent = nullptr);
+    AuthorSearch(TArc &arc, ItemCommands &commands, int role, const QString &timerName, QObject *parent = nullptr);
 
     int Role() const { return m_role; }
     int PendingAction() const { return m_pending; }
@@ -55,7 +55,7 @@ private:
     void refilter(const QString &filter);
 
     TArc &m_arc;
-    TItemCommands &m_commands;
+    ItemCommands &m_commands;
     int m_role;
     int m_pending = None;
     QTimer m_timer;

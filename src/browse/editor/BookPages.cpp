@@ -1,12 +1,12 @@
-#include "BookPages.h"
+#include "browse/editor/BookPages.h"
 
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
-#include "DBEdit.h"
-#include "DBLookupComboBox.h"
-#include "DBMemo.h"
-#include "EditorControls.h"
-#include "UArc.h"
+#include "browse/editor/EditorControls.h"
+#include "catalogue/DataModule.h"
+#include "widgets/DBCheckBox.h"
+#include "widgets/DBComboBox.h"
+#include "widgets/DBEdit.h"
+#include "widgets/DBLookupComboBox.h"
+#include "widgets/DBMemo.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 
 using namespace EditorControls;
 
-TBookPages::TBookPages(TArc &arc, QWidget *owner) : QObject(owner)
+BookPages::BookPages(TArc &arc, QWidget *owner) : QObject(owner)
 {
     m_book = new QWidget(owner);
     m_book->setObjectName(QStringLiteral("tsLibro"));
@@ -27,7 +27,7 @@ TBookPages::TBookPages(TArc &arc, QWidget *owner) : QObject(owner)
     buildMedia(arc);
 }
 
-void TBookPages::buildBook(TArc &arc)
+void BookPages::buildBook(TArc &arc)
 {
     QWidget *p = m_book;
     DataSource *ds = &arc.DSLibriEdit;
@@ -55,7 +55,7 @@ void TBookPages::buildBook(TArc &arc)
     g->setRowStretch(8, 1);
 }
 
-void TBookPages::buildCommerce(TArc &arc)
+void BookPages::buildCommerce(TArc &arc)
 {
     QWidget *p = m_commerce;
     DataSource *ds = &arc.DSLibriEdit;
@@ -85,7 +85,7 @@ void TBookPages::buildCommerce(TArc &arc)
     g->setRowStretch(6, 1);
 }
 
-void TBookPages::buildMedia(TArc &arc)
+void BookPages::buildMedia(TArc &arc)
 {
     QWidget *p = m_media;
     DataSource *ds = &arc.DSLibriEdit;
@@ -112,12 +112,12 @@ void TBookPages::buildMedia(TArc &arc)
     g->setRowStretch(7, 1);
 }
 
-std::vector<DBLookupComboBox *> TBookPages::ClearableLookups() const
+std::vector<DBLookupComboBox *> BookPages::ClearableLookups() const
 {
     return {m_lingua, m_linguaOrig, m_supporto, m_formato, m_audio};
 }
 
-bool TBookPages::eventFilter(QObject *watched, QEvent *event)
+bool BookPages::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_sconto && event->type() == QEvent::MouseButtonDblClick)
         emit discountDoubleClicked();

@@ -9,11 +9,11 @@ class DBLookupComboBox;
 class QToolButton;
 class TArc;
 
-class TBookPages : public QObject
+class BookPages : public QObject
 {
     Q_OBJECT
 public:
-    TBookPages(TArc &arc, QWidget *owner);
+    BookPages(TArc &arc, QWidget *owner);
 
     QWidget *BookTab() const { return m_book; }
     QWidget *CommerceTab() const { return m_commerce; }

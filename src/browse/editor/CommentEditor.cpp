@@ -1,8 +1,8 @@
-#include "CommentEditor.h"
+#include "browse/editor/CommentEditor.h"
 
-#include "DBRichEdit.h"
-#include "ItemCommands.h"
-#include "UArc.h"
+#include "browse/logic/ItemCommands.h"
+#include "catalogue/DataModule.h"
+#include "widgets/DBRichEdit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TCommentEditor::TCommentEditor(TArc &arc, TItemCommands &commands, QWidget *parent)
+CommentEditor::CommentEditor(TArc &arc, ItemCommands &commands, QWidget *parent)
     : QWidget(parent), m_commands(commands)
 {
     m_re = new DBRichEdit(this);
@@ -87,33 +87,33 @@ TCommentEditor::TCommentEditor(TArc &arc, TItemCommands &commands, QWidget *pare
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmCommento"));
-    connect(m_popup->addAction(QStringLiteral("&Taglia")), &QAction::triggered, this, &TCommentEditor::CutButtonClick);
-    connect(m_popup->addAction(QStringLiteral("&Copia")), &QAction::triggered, this, &TCommentEditor::CopyButtonClick);
+    connect(m_popup->addAction(QStringLiteral("&Taglia")), &QAction::triggered, this, &CommentEditor::CutButtonClick);
+    connect(m_popup->addAction(QStringLiteral("&Copia")), &QAction::triggered, this, &CommentEditor::CopyButtonClick);
     connect(m_popup->addAction(QStringLiteral("&Incolla")), &QAction::triggered, this,
-            &TCommentEditor::PasteButtonClick);
+            &CommentEditor::PasteButtonClick);
     m_popup->addSeparator();
     connect(m_popup->addAction(QStringLiteral("&Seleziona tutto")), &QAction::triggered, this,
-            &TCommentEditor::tbSelezionaTuttoClick);
+            &CommentEditor::tbSelezionaTuttoClick);
     m_re->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_re, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_re->mapToGlobal(at)); });
 
-    connect(cut, &QToolButton::clicked, this, &TCommentEditor::CutButtonClick);
-    connect(copy, &QToolButton::clicked, this, &TCommentEditor::CopyButtonClick);
-    connect(paste, &QToolButton::clicked, this, &TCommentEditor::PasteButtonClick);
-    connect(undo, &QToolButton::clicked, this, &TCommentEditor::UndoButtonClick);
-    connect(all, &QToolButton::clicked, this, &TCommentEditor::tbSelezionaTuttoClick);
-    connect(m_bold, &QToolButton::clicked, this, &TCommentEditor::BoldButtonClick);
-    connect(m_italic, &QToolButton::clicked, this, &TCommentEditor::ItalicButtonClick);
-    connect(m_underline, &QToolButton::clicked, this, &TCommentEditor::UnderlineButtonClick);
-    connect(m_fontName, &QComboBox::activated, this, &TCommentEditor::FontNameChange);
-    connect(m_fontSize, &QSpinBox::valueChanged, this, &TCommentEditor::FontSizeChange);
-    connect(m_re, &QTextEdit::cursorPositionChanged, this, &TCommentEditor::reCommentoSelectionChange);
-    connect(m_re, &QTextEdit::selectionChanged, this, &TCommentEditor::reCommentoSelectionChange);
+    connect(cut, &QToolButton::clicked, this, &CommentEditor::CutButtonClick);
+    connect(copy, &QToolButton::clicked, this, &CommentEditor::CopyButtonClick);
+    connect(paste, &QToolButton::clicked, this, &CommentEditor::PasteButtonClick);
+    connect(undo, &QToolButton::clicked, this, &CommentEditor::UndoButtonClick);
+    connect(all, &QToolButton::clicked, this, &CommentEditor::tbSelezionaTuttoClick);
+    connect(m_bold, &QToolButton::clicked, this, &CommentEditor::BoldButtonClick);
+    connect(m_italic, &QToolButton::clicked, this, &CommentEditor::ItalicButtonClick);
+    connect(m_underline, &QToolButton::clicked, this, &CommentEditor::UnderlineButtonClick);
+    connect(m_fontName, &QComboBox::activated, this, &CommentEditor::FontNameChange);
+    connect(m_fontSize, &QSpinBox::valueChanged, this, &CommentEditor::FontSizeChange);
+    connect(m_re, &QTextEdit::cursorPositionChanged, this, &CommentEditor::reCommentoSelectionChange);
+    connect(m_re, &QTextEdit::selectionChanged, this, &CommentEditor::reCommentoSelectionChange);
     RefillFonts();
 }
 
-QToolButton *TCommentEditor::toolButton(const QString &name, const QString &text, const QString &hint, bool checkable)
+QToolButton *CommentEditor::toolButton(const QString &name, const QString &text, const QString &hint, bool checkable)
 {
     auto *b = new QToolButton(this);
     b->setObjectName(name);
@@ -124,7 +124,7 @@ QToolButton *TCommentEditor::toolButton(const QString &name, const QString &text
     return b;
 }
 
-void TCommentEditor::RefillFonts()
+void CommentEditor::RefillFonts()
 {
     const QSignalBlocker quiet(m_fontName);
     const QString current = m_fontName->currentText();
@@ -135,7 +135,7 @@ void TCommentEditor::RefillFonts()
     m_fontName->setCurrentIndex(m_fontName->findText(current));
 }
 
-bool TCommentEditor::startFormatting(bool guarded)
+bool CommentEditor::startFormatting(bool guarded)
 {
     if (guarded && m_updating)
         return false;
@@ -145,39 +145,40 @@ bool TCommentEditor::startFormatting(bool guarded)
         m_commands.EnsureEdit();
         return true;
     } catch (...) {
+        // The item cannot go into edit now: the key is simply not taken.
         return false;
     }
 }
 
-void TCommentEditor::CutButtonClick()
+void CommentEditor::CutButtonClick()
 {
     if (startFormatting(false))
         m_re->cut();
 }
 
-void TCommentEditor::CopyButtonClick()
+void CommentEditor::CopyButtonClick()
 {
     m_re->copy();
 }
 
-void TCommentEditor::PasteButtonClick()
+void CommentEditor::PasteButtonClick()
 {
     if (startFormatting(false))
         m_re->paste();
 }
 
-void TCommentEditor::tbSelezionaTuttoClick()
+void CommentEditor::tbSelezionaTuttoClick()
 {
     m_re->selectAll();
 }
 
-void TCommentEditor::UndoButtonClick()
+void CommentEditor::UndoButtonClick()
 {
     if (startFormatting(false))
         m_re->undo();
 }
 
-void TCommentEditor::FontNameChange()
+void CommentEditor::FontNameChange()
 {
     if (!startFormatting(true))
         return;
@@ -186,7 +187,7 @@ void TCommentEditor::FontNameChange()
     m_re->mergeCurrentCharFormat(fmt);
 }
 
-void TCommentEditor::FontSizeChange()
+void CommentEditor::FontSizeChange()
 {
     if (!startFormatting(true))
         return;
@@ -195,7 +196,7 @@ void TCommentEditor::FontSizeChange()
     m_re->mergeCurrentCharFormat(fmt);
 }
 
-void TCommentEditor::BoldButtonClick()
+void CommentEditor::BoldButtonClick()
 {
     if (!startFormatting(true)) {
         reCommentoSelectionChange();
@@ -207,7 +208,7 @@ void TCommentEditor::BoldButtonClick()
     reCommentoSelectionChange();
 }
 
-void TCommentEditor::ItalicButtonClick()
+void CommentEditor::ItalicButtonClick()
 {
     if (!startFormatting(true)) {
         reCommentoSelectionChange();
@@ -219,7 +220,7 @@ void TCommentEditor::ItalicButtonClick()
     reCommentoSelectionChange();
 }
 
-void TCommentEditor::UnderlineButtonClick()
+void CommentEditor::UnderlineButtonClick()
 {
     if (!startFormatting(true)) {
         reCommentoSelectionChange();
@@ -231,7 +232,7 @@ void TCommentEditor::UnderlineButtonClick()
     reCommentoSelectionChange();
 }
 
-void TCommentEditor::TextAlignClick(int tag)
+void CommentEditor::TextAlignClick(int tag)
 {
     if (startFormatting(true)) {
         static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
@@ -241,7 +242,7 @@ void TCommentEditor::TextAlignClick(int tag)
     reCommentoSelectionChange();
 }
 
-void TCommentEditor::reCommentoSelectionChange()
+void CommentEditor::reCommentoSelectionChange()
 {
     m_updating = true;
     const QTextCharFormat fmt = m_re->currentCharFormat();

@@ -11,13 +11,13 @@ class QMenu;
 class QSpinBox;
 class QToolButton;
 class TArc;
-class TItemCommands;
+class ItemCommands;
 
-class TCommentEditor : public QWidget
+class CommentEditor : public QWidget
 {
     Q_OBJECT
 public:
-    TCommentEditor(TArc &arc, TItemCommands &commands, QWidget *parent = nullptr);
+    CommentEditor(TArc &arc, ItemCommands &commands, QWidget *parent = nullptr);
 
     DBRichEdit *Editor() const { return m_re; }
     QComboBox *FontName() const { return m_fontName; }
@@ -46,7 +46,7 @@ private:
     bool startFormatting(bool guarded);
     QToolButton *toolButton(const QString &name, const QString &text, const QString &hint, bool checkable);
 
-    TItemCommands &m_commands;
+    ItemCommands &m_commands;
     DBRichEdit *m_re;
     QComboBox *m_fontName;
     QSpinBox *m_fontSize;

@@ -1,10 +1,10 @@
-#include "EditorControls.h"
+#include "browse/editor/EditorControls.h"
 
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
-#include "DBEdit.h"
-#include "DBLookupComboBox.h"
-#include "DBMemo.h"
+#include "widgets/DBCheckBox.h"
+#include "widgets/DBComboBox.h"
+#include "widgets/DBEdit.h"
+#include "widgets/DBLookupComboBox.h"
+#include "widgets/DBMemo.h"
 
 #include <QGridLayout>
 #include <QLabel>

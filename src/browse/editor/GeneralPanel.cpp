@@ -1,12 +1,12 @@
-#include "GeneralPanel.h"
+#include "browse/editor/GeneralPanel.h"
 
-#include "AuthorEntry.h"
-#include "DBComboBox.h"
-#include "DBEdit.h"
-#include "DBLookupComboBox.h"
-#include "DBMemo.h"
-#include "EditorControls.h"
-#include "UArc.h"
+#include "browse/editor/AuthorEntry.h"
+#include "browse/editor/EditorControls.h"
+#include "catalogue/DataModule.h"
+#include "widgets/DBComboBox.h"
+#include "widgets/DBEdit.h"
+#include "widgets/DBLookupComboBox.h"
+#include "widgets/DBMemo.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -17,7 +17,7 @@
 
 using namespace EditorControls;
 
-TGeneralPanel::TGeneralPanel(TArc &arc, TItemCommands &commands, QWidget *parent) : QWidget(parent)
+GeneralPanel::GeneralPanel(TArc &arc, ItemCommands &commands, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pGenerale"));
     DataSource *ds = &arc.DSLibriEdit;
@@ -49,7 +49,7 @@ TGeneralPanel::TGeneralPanel(TArc &arc, TItemCommands &commands, QWidget *parent
     place(g, 6, 0, QStringLiteral("Categoria"), m_categoria, 3);
     g->addWidget(m_newCategoria, 6, 4);
 
-    m_authors = new TAuthorEntry(arc, commands, QStringLiteral("Normale"), QStringLiteral("GLibriAutori"), 0, this);
+    m_authors = new AuthorEntry(arc, commands, QStringLiteral("Normale"), QStringLiteral("GLibriAutori"), 0, this);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
     v->addLayout(g);

@@ -9,14 +9,14 @@ class DBLookupComboBox;
 class QAction;
 class QToolButton;
 class TArc;
-class TAuthorEntry;
-class TItemCommands;
+class AuthorEntry;
+class ItemCommands;
 
-class TGeneralPanel : public QWidget
+class GeneralPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TGeneralPanel(TArc &arc, TItemCommands &commands, QWidget *parent = nullptr);
+    GeneralPanel(TArc &arc, ItemCommands &commands, QWidget *parent = nullptr);
 
     DBComboBox *Kind() const { return m_tipo; }
     DBComboBox *State() const { return m_stato; }
@@ -27,7 +27,7 @@ public:
     QToolButton *NewPublisher() const { return m_newEditore; }
     QToolButton *NewSeries() const { return m_newCollana; }
     QToolButton *NewCategory() const { return m_newCategoria; }
-    TAuthorEntry *Authors() const { return m_authors; }
+    AuthorEntry *Authors() const { return m_authors; }
     // "Suggerisci" on the code box's popup.
     QAction *SuggestAction() const { return m_suggest; }
 
@@ -36,6 +36,6 @@ private:
     DBEdit *m_codice;
     DBLookupComboBox *m_editore, *m_collana, *m_categoria;
     QToolButton *m_newEditore, *m_newCollana, *m_newCategoria;
-    TAuthorEntry *m_authors;
+    AuthorEntry *m_authors;
     QAction *m_suggest;
 };

@@ -1,21 +1,21 @@
-#include "ItemEditor.h"
+#include "browse/editor/ItemEditor.h"
 
-#include "AuthorEntry.h"
-#include "BookPages.h"
-#include "CommentEditor.h"
-#include "Config.h"
-#include "DBComboBox.h"
-#include "DBGrid.h"
-#include "DBLookupComboBox.h"
-#include "GeneralPanel.h"
-#include "ItemCommands.h"
-#include "Libdb.h"
-#include "LinkPages.h"
-#include "MusicPanel.h"
-#include "Naviga.h"
-#include "RepeatMode.h"
-#include "Seams.h"
-#include "UArc.h"
+#include "browse/editor/AuthorEntry.h"
+#include "browse/editor/BookPages.h"
+#include "browse/editor/CommentEditor.h"
+#include "browse/editor/GeneralPanel.h"
+#include "browse/editor/LinkPages.h"
+#include "browse/editor/MusicPanel.h"
+#include "browse/editor/RepeatMode.h"
+#include "browse/logic/ItemCommands.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "core/Seams.h"
+#include "widgets/DBComboBox.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBLookupComboBox.h"
+#include "widgets/GridHelpers.h"
+#include "widgets/VerticalNavigator.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -23,11 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TItemEditor::TItemEditor(TArc &arc, QWidget *parent)
-    : QWidget(parent), m_arc(arc), m_cmd(std::make_unique<TItemCommands>(arc))
+ItemEditor::ItemEditor(TArc &arc, QWidget *parent)
+    : QWidget(parent), m_arc(arc), m_cmd(std::make_unique<ItemCommands>(arc))
 {
     setObjectName(QStringLiteral("ItemEditor"));
-    m_repeat = new TRepeatMode(arc, this);
+    m_repeat = new RepeatMode(arc, this);
     buildNavigators();
 
     m_pgInput = new QTabWidget(this);
@@ -36,16 +36,16 @@ TItemEditor::TItemEditor(TArc &arc, QWidget *parent)
 
     auto *normale = new QWidget(m_pgInput);
     normale->setObjectName(QStringLiteral("tsNormale"));
-    m_general = new TGeneralPanel(arc, *m_cmd, normale);
+    m_general = new GeneralPanel(arc, *m_cmd, normale);
     m_normaleAuthors = m_general->Authors();
     m_pgLibro = new QTabWidget(normale);
     m_pgLibro->setObjectName(QStringLiteral("pgLibro"));
-    m_book = new TBookPages(arc, m_pgLibro);
-    m_links = new TLinkPages(arc, *m_cmd, m_pgLibro);
+    m_book = new BookPages(arc, m_pgLibro);
+    m_links = new LinkPages(arc, *m_cmd, m_pgLibro);
     m_imagesTab = new QWidget(m_pgLibro);
     m_imagesTab->setObjectName(QStringLiteral("tsImmagini"));
     new QVBoxLayout(m_imagesTab); // the image page goes in here
-    m_comment = new TCommentEditor(arc, *m_cmd, m_pgLibro);
+    m_comment = new CommentEditor(arc, *m_cmd, m_pgLibro);
     m_comment->setObjectName(QStringLiteral("tsCommento"));
     m_commerceTab = m_book->CommerceTab();
     m_pgLibro->addTab(m_book->BookTab(), QStringLiteral("Libro"));
@@ -62,7 +62,7 @@ TItemEditor::TItemEditor(TArc &arc, QWidget *parent)
 
     auto *musica = new QWidget(m_pgInput);
     musica->setObjectName(QStringLiteral("tsMusica"));
-    m_music = new TMusicPanel(arc, *m_cmd, musica);
+    m_music = new MusicPanel(arc, *m_cmd, musica);
     m_musicaAuthors = m_music->Authors();
     auto *mh = new QHBoxLayout(musica);
     mh->setContentsMargins(0, 0, 0, 0);
@@ -87,19 +87,19 @@ TItemEditor::TItemEditor(TArc &arc, QWidget *parent)
     m_nextAfterPost->setChecked(false);
     m_duplicate = new QAction(QStringLiteral("&Duplica libro"), this);
     m_duplicate->setObjectName(QStringLiteral("Duplicalibro1"));
-    connect(m_duplicate, &QAction::triggered, this, &TItemEditor::Duplicalibro1Click);
+    connect(m_duplicate, &QAction::triggered, this, &ItemEditor::Duplicalibro1Click);
 
-    connect(m_general->SuggestAction(), &QAction::triggered, this, &TItemEditor::Suggerisci1Click);
-    connect(m_book->SoldToday(), &QToolButton::clicked, this, &TItemEditor::sbVendutoOggiClick);
-    connect(m_book->BoughtToday(), &QToolButton::clicked, this, &TItemEditor::sbCompratoOggiClick);
-    connect(m_book->FilmPage(), &QToolButton::clicked, this, &TItemEditor::SpeedButton11Click);
-    connect(m_book, &TBookPages::discountDoubleClicked, this, &TItemEditor::discountPageRequested);
+    connect(m_general->SuggestAction(), &QAction::triggered, this, &ItemEditor::Suggerisci1Click);
+    connect(m_book->SoldToday(), &QToolButton::clicked, this, &ItemEditor::sbVendutoOggiClick);
+    connect(m_book->BoughtToday(), &QToolButton::clicked, this, &ItemEditor::sbCompratoOggiClick);
+    connect(m_book->FilmPage(), &QToolButton::clicked, this, &ItemEditor::SpeedButton11Click);
+    connect(m_book, &BookPages::discountDoubleClicked, this, &ItemEditor::discountPageRequested);
     for (QToolButton *b : {m_general->NewPublisher(), m_music->NewPublisher()})
-        connect(b, &QToolButton::clicked, this, &TItemEditor::sbMusicaEditoreInsertClick);
+        connect(b, &QToolButton::clicked, this, &ItemEditor::sbMusicaEditoreInsertClick);
     for (QToolButton *b : {m_general->NewSeries(), m_music->NewSeries()})
-        connect(b, &QToolButton::clicked, this, &TItemEditor::sbMusicaCollanaInsertClick);
+        connect(b, &QToolButton::clicked, this, &ItemEditor::sbMusicaCollanaInsertClick);
     for (QToolButton *b : {m_general->NewCategory(), m_music->NewCategory()})
-        connect(b, &QToolButton::clicked, this, &TItemEditor::sbMusicaCategoriaInsertClick);
+        connect(b, &QToolButton::clicked, this, &ItemEditor::sbMusicaCategoriaInsertClick);
     connect(m_music->AcquireImage(), &QToolButton::clicked, this, [this] {
         if (OnAcquireImage)
             OnAcquireImage();
@@ -113,13 +113,13 @@ TItemEditor::TItemEditor(TArc &arc, QWidget *parent)
     m_arc.ApplyLinkEditability();
 }
 
-TItemEditor::~TItemEditor()
+ItemEditor::~ItemEditor()
 {
     if (m_ownsGridHook)
         m_arc.OnLinkGridsEditability = nullptr;
 }
 
-void TItemEditor::buildNavigators()
+void ItemEditor::buildNavigators()
 {
     const QStringList hints = NavigatorHints();
     m_dbnLibri1 = new TDBVerticalNavigator(this);
@@ -143,7 +143,7 @@ void TItemEditor::buildNavigators()
     m_dbnLibri2->OnClick = [this](TDBVerticalNavigator &, NavButton b) { dbnLibri2Click(b); };
 }
 
-void TItemEditor::wireLookupClearing()
+void ItemEditor::wireLookupClearing()
 {
     std::vector<DBLookupComboBox *> boxes = m_book->ClearableLookups();
     for (DBLookupComboBox *b : {m_general->Publisher(), m_general->Series(), m_general->Category()})
@@ -156,53 +156,53 @@ void TItemEditor::wireLookupClearing()
         connect(b, &DBLookupComboBox::clearRequested, this, [b] { ClearBoundField(b); });
 }
 
-QToolButton *TItemEditor::RepeatButton() const
+QToolButton *ItemEditor::RepeatButton() const
 {
     return m_repeat->Button();
 }
-QWidget *TItemEditor::ImagesPage() const
+QWidget *ItemEditor::ImagesPage() const
 {
     return m_imagesTab;
 }
-DBGrid *TItemEditor::NormaleAuthorGrid() const
+DBGrid *ItemEditor::NormaleAuthorGrid() const
 {
     return m_normaleAuthors->Grid();
 }
-DBGrid *TItemEditor::MusicaAuthorGrid() const
+DBGrid *ItemEditor::MusicaAuthorGrid() const
 {
     return m_musicaAuthors->Grid();
 }
-DBGrid *TItemEditor::KeywordGrid() const
+DBGrid *ItemEditor::KeywordGrid() const
 {
     return m_links->ItemKeywords();
 }
-DBGrid *TItemEditor::OtherLanguagesGrid() const
+DBGrid *ItemEditor::OtherLanguagesGrid() const
 {
     return m_links->OtherLanguages();
 }
-DBGrid *TItemEditor::SubtitleLanguagesGrid() const
+DBGrid *ItemEditor::SubtitleLanguagesGrid() const
 {
     return m_links->SubtitleLanguages();
 }
-bool TItemEditor::RepeatedInsertion() const
+bool ItemEditor::RepeatedInsertion() const
 {
     return m_repeat->On();
 }
-void TItemEditor::SetRepeatedInsertion(bool on)
+void ItemEditor::SetRepeatedInsertion(bool on)
 {
     m_repeat->SetOn(on);
 }
-bool TItemEditor::AutoAdvance() const
+bool ItemEditor::AutoAdvance() const
 {
     return m_nextAfterPost->isChecked();
 }
 
-void TItemEditor::RefillFonts()
+void ItemEditor::RefillFonts()
 {
     m_comment->RefillFonts();
 }
 
-void TItemEditor::ApplyCommerceMode(bool on)
+void ItemEditor::ApplyCommerceMode(bool on)
 {
     const int at = m_pgLibro->indexOf(m_commerceTab);
     if (at >= 0)
@@ -210,7 +210,7 @@ void TItemEditor::ApplyCommerceMode(bool on)
     // The state drop-downs follow the field's texts, which FillCodedLists renames.
 }
 
-void TItemEditor::ApplyLinkGridsEditability(bool editing)
+void ItemEditor::ApplyLinkGridsEditability(bool editing)
 {
     for (DBGrid *g : {NormaleAuthorGrid(), MusicaAuthorGrid(), KeywordGrid()})
         g->SetReadOnly(!editing);
@@ -218,7 +218,7 @@ void TItemEditor::ApplyLinkGridsEditability(bool editing)
         g->setEnabled(editing);
 }
 
-void TItemEditor::ApplyPreferences()
+void ItemEditor::ApplyPreferences()
 {
     m_arc.ApplyAutoEdit(prefs().AutoEdit);
     m_arc.ApplyLinkEditability();
@@ -227,12 +227,12 @@ void TItemEditor::ApplyPreferences()
     m_musicaAuthors->RefreshRoles();
 }
 
-void TItemEditor::dbnLibri1BeforeAction(NavButton)
+void ItemEditor::dbnLibri1BeforeAction(NavButton)
 {
     m_cmd->BeforeBrowseMove();
 }
 
-void TItemEditor::dbnLibri2BeforeAction(NavButton button)
+void ItemEditor::dbnLibri2BeforeAction(NavButton button)
 {
     if (button == NavButton::Insert || button == NavButton::Edit)
         m_cmd->BeforeInsertOrEdit();
@@ -240,7 +240,7 @@ void TItemEditor::dbnLibri2BeforeAction(NavButton button)
         m_cmd->BeforeCancel();
 }
 
-void TItemEditor::dbnLibri2Click(NavButton button)
+void ItemEditor::dbnLibri2Click(NavButton button)
 {
     switch (button) {
     case NavButton::Post:
@@ -259,12 +259,12 @@ void TItemEditor::dbnLibri2Click(NavButton button)
     }
 }
 
-bool TItemEditor::musicShowing() const
+bool ItemEditor::musicShowing() const
 {
     return m_pgInput->currentIndex() == 1;
 }
 
-void TItemEditor::focusKind()
+void ItemEditor::focusKind()
 {
     if (musicShowing())
         m_music->Kind()->setFocus();
@@ -272,35 +272,35 @@ void TItemEditor::focusKind()
         m_general->Kind()->setFocus();
 }
 
-void TItemEditor::Duplicalibro1Click()
+void ItemEditor::Duplicalibro1Click()
 {
     m_cmd->DuplicateItem();
 }
 
-void TItemEditor::Suggerisci1Click()
+void ItemEditor::Suggerisci1Click()
 {
     m_cmd->SuggestCode();
 }
 
-void TItemEditor::sbVendutoOggiClick()
+void ItemEditor::sbVendutoOggiClick()
 {
     m_cmd->SetToday(QStringLiteral("VENDIDATA"));
 }
 
-void TItemEditor::sbCompratoOggiClick()
+void ItemEditor::sbCompratoOggiClick()
 {
     m_cmd->SetToday(QStringLiteral("COMPRADATA"));
 }
 
-void TItemEditor::newLookupValue(int which)
+void ItemEditor::newLookupValue(int which)
 {
     static const struct
     {
-        TItemCommands::Lookup kind;
+        ItemCommands::Lookup kind;
         const char *caption;
-    } kinds[] = {{TItemCommands::Lookup::Editore, "Inserimento nuovo editore"},
-                 {TItemCommands::Lookup::Collana, "Inserimento nuova collana"},
-                 {TItemCommands::Lookup::Categoria, "Inserimento nuova categoria"}};
+    } kinds[] = {{ItemCommands::Lookup::Editore, "Inserimento nuovo editore"},
+                 {ItemCommands::Lookup::Collana, "Inserimento nuova collana"},
+                 {ItemCommands::Lookup::Categoria, "Inserimento nuova categoria"}};
     const auto &k = kinds[which];
     const std::optional<QString> name =
         userDialogs().input(QString::fromUtf8(k.caption), QStringLiteral("Nome:"), QString());
@@ -312,24 +312,24 @@ void TItemEditor::newLookupValue(int which)
     (musicShowing() ? music[which] : normal[which])->setFocus();
 }
 
-void TItemEditor::sbMusicaEditoreInsertClick()
+void ItemEditor::sbMusicaEditoreInsertClick()
 {
     newLookupValue(0);
 }
 
-void TItemEditor::sbMusicaCollanaInsertClick()
+void ItemEditor::sbMusicaCollanaInsertClick()
 {
     newLookupValue(1);
 }
 
-void TItemEditor::sbMusicaCategoriaInsertClick()
+void ItemEditor::sbMusicaCategoriaInsertClick()
 {
     newLookupValue(2);
 }
 
-void TItemEditor::SpeedButton11Click()
+void ItemEditor::SpeedButton11Click()
 {
-    const QUrl url = TItemCommands::FilmPageUrl(
+    const QUrl url = ItemCommands::FilmPageUrl(
         m_arc.TLibri.Active() ? m_arc.TLibri.FieldByName(QStringLiteral("IMDB")).AsVariant() : QVariant());
     if (!url.isEmpty() && OpenUrl)
         OpenUrl(url);

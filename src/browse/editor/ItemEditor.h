@@ -17,22 +17,22 @@ class TDBVerticalNavigator;
 class DBComboBox;
 class DBLookupComboBox;
 class DBGrid;
-class TItemCommands;
-class TAuthorEntry;
-class TCommentEditor;
-class TGeneralPanel;
-class TMusicPanel;
-class TBookPages;
-class TLinkPages;
-class TRepeatMode;
+class ItemCommands;
+class AuthorEntry;
+class CommentEditor;
+class GeneralPanel;
+class MusicPanel;
+class BookPages;
+class LinkPages;
+class RepeatMode;
 enum class NavButton;
 
-class TItemEditor : public QWidget
+class ItemEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TItemEditor(TArc &arc, QWidget *parent = nullptr);
-    ~TItemEditor() override;
+    explicit ItemEditor(TArc &arc, QWidget *parent = nullptr);
+    ~ItemEditor() override;
 
     // Installed fonts into the comment toolbar; the main window calls it on activation.
     void RefillFonts();
@@ -84,11 +84,11 @@ public:
     void sbMusicaCategoriaInsertClick();
     void SpeedButton11Click();
 
-    TItemCommands &Commands() const { return *m_cmd; }
-    TAuthorEntry &NormaleAuthors() const { return *m_normaleAuthors; }
-    TAuthorEntry &MusicaAuthors() const { return *m_musicaAuthors; }
-    TCommentEditor &Comment() const { return *m_comment; }
-    TRepeatMode &Repeat() const { return *m_repeat; }
+    ItemCommands &Commands() const { return *m_cmd; }
+    AuthorEntry &NormaleAuthors() const { return *m_normaleAuthors; }
+    AuthorEntry &MusicaAuthors() const { return *m_musicaAuthors; }
+    CommentEditor &Comment() const { return *m_comment; }
+    RepeatMode &Repeat() const { return *m_repeat; }
 
 signals:
     // A double-click on the discount box: show the discounts page.
@@ -102,19 +102,19 @@ private:
     void newLookupValue(int which);
 
     TArc &m_arc;
-    std::unique_ptr<TItemCommands> m_cmd;
-    TRepeatMode *m_repeat = nullptr;
+    std::unique_ptr<ItemCommands> m_cmd;
+    RepeatMode *m_repeat = nullptr;
     QTabWidget *m_pgInput = nullptr;
     QTabWidget *m_pgLibro = nullptr;
     TDBVerticalNavigator *m_dbnLibri1 = nullptr;
     TDBVerticalNavigator *m_dbnLibri2 = nullptr;
-    TGeneralPanel *m_general = nullptr;
-    TMusicPanel *m_music = nullptr;
-    TBookPages *m_book = nullptr;
-    TLinkPages *m_links = nullptr;
-    TAuthorEntry *m_normaleAuthors = nullptr;
-    TAuthorEntry *m_musicaAuthors = nullptr;
-    TCommentEditor *m_comment = nullptr;
+    GeneralPanel *m_general = nullptr;
+    MusicPanel *m_music = nullptr;
+    BookPages *m_book = nullptr;
+    LinkPages *m_links = nullptr;
+    AuthorEntry *m_normaleAuthors = nullptr;
+    AuthorEntry *m_musicaAuthors = nullptr;
+    CommentEditor *m_comment = nullptr;
     QWidget *m_commerceTab = nullptr;
     QWidget *m_imagesTab = nullptr;
     QAction *m_nextAfterPost = nullptr;

@@ -1,10 +1,10 @@
-#include "LinkPages.h"
+#include "browse/editor/LinkPages.h"
 
-#include "DBGrid.h"
-#include "ItemCommands.h"
-#include "Libdb.h"
-#include "Naviga.h"
-#include "UArc.h"
+#include "browse/logic/ItemCommands.h"
+#include "catalogue/DataModule.h"
+#include "widgets/DBGrid.h"
+#include "widgets/GridHelpers.h"
+#include "widgets/VerticalNavigator.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -51,7 +51,7 @@ QWidget *box(QWidget *parent, const QString &title, DBGrid *g, TDBVerticalNaviga
 
 } // namespace
 
-TLinkPages::TLinkPages(TArc &arc, TItemCommands &commands, QWidget *owner)
+LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     : QObject(owner), m_arc(arc), m_commands(commands)
 {
     const NavButtons all = AllNavButtons;
@@ -85,9 +85,9 @@ TLinkPages::TLinkPages(TArc &arc, TItemCommands &commands, QWidget *owner)
     kh->addWidget(box(m_keywords, QStringLiteral("Parole chiave"), m_paroleLibri,
                       navigator(m_keywords, QStringLiteral("dbnParoleLibri"), &arc.DSParoleLibri, insertDelete)),
                   1);
-    connect(include, &QToolButton::clicked, this, &TLinkPages::sbParoleIncludiClick);
-    connect(exclude, &QToolButton::clicked, this, &TLinkPages::sbParoleEscludiClick);
-    connect(m_parole, &QAbstractItemView::doubleClicked, this, &TLinkPages::gParoleDblClick);
+    connect(include, &QToolButton::clicked, this, &LinkPages::sbParoleIncludiClick);
+    connect(exclude, &QToolButton::clicked, this, &LinkPages::sbParoleEscludiClick);
+    connect(m_parole, &QAbstractItemView::doubleClicked, this, &LinkPages::gParoleDblClick);
 
     m_languages = new QWidget(owner);
     m_languages->setObjectName(QStringLiteral("tsLingue"));
@@ -104,7 +104,7 @@ TLinkPages::TLinkPages(TArc &arc, TItemCommands &commands, QWidget *owner)
         g->installEventFilter(this);
 }
 
-bool TLinkPages::eventFilter(QObject *watched, QEvent *event)
+bool LinkPages::eventFilter(QObject *watched, QEvent *event)
 {
     // The cells drop down the words or languages to choose from, as they are now.
     if (event->type() == QEvent::FocusIn) {
@@ -122,17 +122,17 @@ bool TLinkPages::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void TLinkPages::gParoleDblClick()
+void LinkPages::gParoleDblClick()
 {
     m_commands.IncludeKeyword();
 }
 
-void TLinkPages::sbParoleIncludiClick()
+void LinkPages::sbParoleIncludiClick()
 {
     m_commands.IncludeKeyword();
 }
 
-void TLinkPages::sbParoleEscludiClick()
+void LinkPages::sbParoleEscludiClick()
 {
     m_commands.ExcludeKeyword();
 }

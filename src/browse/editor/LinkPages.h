@@ -7,13 +7,13 @@ class DBGrid;
 class QToolButton;
 class QWidget;
 class TArc;
-class TItemCommands;
+class ItemCommands;
 
-class TLinkPages : public QObject
+class LinkPages : public QObject
 {
     Q_OBJECT
 public:
-    TLinkPages(TArc &arc, TItemCommands &commands, QWidget *owner);
+    LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner);
 
     QWidget *KeywordsTab() const { return m_keywords; }
     QWidget *LanguagesTab() const { return m_languages; }
@@ -31,7 +31,7 @@ protected:
 
 private:
     TArc &m_arc;
-    TItemCommands &m_commands;
+    ItemCommands &m_commands;
     QWidget *m_keywords, *m_languages;
     DBGrid *m_parole, *m_paroleLibri, *m_lingueEx, *m_lingueSubt;
 };

@@ -1,13 +1,13 @@
-#include "MusicPanel.h"
+#include "browse/editor/MusicPanel.h"
 
-#include "AuthorEntry.h"
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
-#include "DBEdit.h"
-#include "DBLookupComboBox.h"
-#include "DBMemo.h"
-#include "EditorControls.h"
-#include "UArc.h"
+#include "browse/editor/AuthorEntry.h"
+#include "browse/editor/EditorControls.h"
+#include "catalogue/DataModule.h"
+#include "widgets/DBCheckBox.h"
+#include "widgets/DBComboBox.h"
+#include "widgets/DBEdit.h"
+#include "widgets/DBLookupComboBox.h"
+#include "widgets/DBMemo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 
 using namespace EditorControls;
 
-TMusicPanel::TMusicPanel(TArc &arc, TItemCommands &commands, QWidget *parent) : QWidget(parent)
+MusicPanel::MusicPanel(TArc &arc, ItemCommands &commands, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pFastMusic"));
     DataSource *ds = &arc.DSLibriEdit;
@@ -66,7 +66,7 @@ TMusicPanel::TMusicPanel(TArc &arc, TItemCommands &commands, QWidget *parent) : 
     g->addWidget(m_acquire, 11, 3);
 
     m_authors =
-        new TAuthorEntry(arc, commands, QStringLiteral("Musica"), QStringLiteral("gMusicaAutori"), AuthorRole, this);
+        new AuthorEntry(arc, commands, QStringLiteral("Musica"), QStringLiteral("gMusicaAutori"), AuthorRole, this);
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(2, 2, 2, 2);
     h->addLayout(g, 3);

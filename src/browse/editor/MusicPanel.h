@@ -7,17 +7,17 @@ class DBComboBox;
 class DBLookupComboBox;
 class QToolButton;
 class TArc;
-class TAuthorEntry;
-class TItemCommands;
+class AuthorEntry;
+class ItemCommands;
 
-class TMusicPanel : public QWidget
+class MusicPanel : public QWidget
 {
     Q_OBJECT
 public:
     // The author role of authors added on this tab.
     static constexpr int AuthorRole = 7;
 
-    TMusicPanel(TArc &arc, TItemCommands &commands, QWidget *parent = nullptr);
+    MusicPanel(TArc &arc, ItemCommands &commands, QWidget *parent = nullptr);
 
     DBComboBox *Kind() const { return m_tipo; }
     DBComboBox *State() const { return m_stato; }
@@ -31,11 +31,11 @@ public:
     QToolButton *NewSeries() const { return m_newCollana; }
     QToolButton *NewCategory() const { return m_newCategoria; }
     QToolButton *AcquireImage() const { return m_acquire; }
-    TAuthorEntry *Authors() const { return m_authors; }
+    AuthorEntry *Authors() const { return m_authors; }
 
 private:
     DBComboBox *m_tipo, *m_stato;
     DBLookupComboBox *m_editore, *m_collana, *m_categoria, *m_supporto, *m_formato, *m_audio;
     QToolButton *m_newEditore, *m_newCollana, *m_newCategoria, *m_acquire;
-    TAuthorEntry *m_authors;
+    AuthorEntry *m_authors;
 };

@@ -1,12 +1,12 @@
-#include "RepeatMode.h"
+#include "browse/editor/RepeatMode.h"
 
-#include "URipeti.h"
+#include "browse/editor/RepeatWindow.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
 
-TRepeatMode::TRepeatMode(TArc &arc, QWidget *owner) : QObject(owner), m_arc(arc), m_owner(owner)
+RepeatMode::RepeatMode(TArc &arc, QWidget *owner) : QObject(owner), m_arc(arc), m_owner(owner)
 {
     m_button = new QToolButton(owner);
     m_button->setObjectName(QStringLiteral("sbRipeti"));
@@ -20,31 +20,31 @@ TRepeatMode::TRepeatMode(TArc &arc, QWidget *owner) : QObject(owner), m_arc(arc)
     m_modeAction->setCheckable(true);
     QAction *values = m_menu->addAction(QStringLiteral("Imposta &valori"));
     values->setObjectName(QStringLiteral("Impostavalori1"));
-    connect(m_button, &QToolButton::clicked, this, &TRepeatMode::sbRipetiClick);
-    connect(m_modeAction, &QAction::triggered, this, &TRepeatMode::Inserimentiripetuti1Click);
-    connect(values, &QAction::triggered, this, &TRepeatMode::Impostavalori1Click);
+    connect(m_button, &QToolButton::clicked, this, &RepeatMode::sbRipetiClick);
+    connect(m_modeAction, &QAction::triggered, this, &RepeatMode::Inserimentiripetuti1Click);
+    connect(values, &QAction::triggered, this, &RepeatMode::Impostavalori1Click);
 }
 
-void TRepeatMode::SetOn(bool on)
+void RepeatMode::SetOn(bool on)
 {
     m_on = on;
     showMode();
 }
 
-void TRepeatMode::showMode()
+void RepeatMode::showMode()
 {
     m_modeAction->setChecked(m_on);
     m_button->setChecked(m_on);
 }
 
-TFRipeti &TRepeatMode::Window()
+TFRipeti &RepeatMode::Window()
 {
     if (!m_window)
         m_window = new TFRipeti(m_arc, m_owner ? m_owner->window() : nullptr);
     return *m_window;
 }
 
-void TRepeatMode::sbRipetiClick()
+void RepeatMode::sbRipetiClick()
 {
     // The click toggled the button; only the mode decides how it shows.
     showMode();
@@ -52,12 +52,12 @@ void TRepeatMode::sbRipetiClick()
     showMode();
 }
 
-void TRepeatMode::Inserimentiripetuti1Click()
+void RepeatMode::Inserimentiripetuti1Click()
 {
     SetOn(!m_on);
 }
 
-void TRepeatMode::Impostavalori1Click()
+void RepeatMode::Impostavalori1Click()
 {
     Window().exec();
     showMode();

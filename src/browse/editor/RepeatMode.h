@@ -13,11 +13,11 @@ class QWidget;
 class TArc;
 class TFRipeti;
 
-class TRepeatMode : public QObject
+class RepeatMode : public QObject
 {
     Q_OBJECT
 public:
-    TRepeatMode(TArc &arc, QWidget *owner);
+    RepeatMode(TArc &arc, QWidget *owner);
 
     bool On() const { return m_on; }
     void SetOn(bool on);

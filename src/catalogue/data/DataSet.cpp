@@ -1,6 +1,6 @@
-#include "DataSet.h"
+#include "catalogue/data/DataSet.h"
 
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 
 #include <QDate>
 #include <algorithm>

@@ -7,9 +7,9 @@
 //
 // Rows are cached as packed buffers (RowLayout) and fetched from the source
 // only when asked for; subclasses supply the rows and write changes back.
-#include "DataError.h"
-#include "Field.h"
-#include "RowLayout.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/data/Field.h"
+#include "catalogue/data/RowLayout.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -270,4 +270,18 @@ private:
     bool m_pendingNotify = false;
     DataSetState m_stateAtDisable = DataSetState::Inactive;
     std::vector<DataSource *> m_sources;
+};
+
+// DisableControls for the length of a scope: the controls come back on every
+// way out.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(DataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
+    ~ControlsDisabled() { m_ds.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    DataSet &m_ds;
 };

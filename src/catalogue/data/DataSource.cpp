@@ -1,4 +1,4 @@
-#include "DataSource.h"
+#include "catalogue/data/DataSource.h"
 
 #include <algorithm>
 

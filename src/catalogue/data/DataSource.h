@@ -1,7 +1,7 @@
 #pragma once
 // Links a data set to the controls that show and edit it. Controls listen to
 // its signals and start editing through Edit(), which honours AutoEdit.
-#include "DataSet.h"
+#include "catalogue/data/DataSet.h"
 
 #include <QObject>
 

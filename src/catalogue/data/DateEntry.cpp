@@ -1,4 +1,4 @@
-#include "DateEntry.h"
+#include "catalogue/data/DateEntry.h"
 
 #include <QStringList>
 

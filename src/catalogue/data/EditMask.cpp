@@ -1,4 +1,4 @@
-#include "EditMask.h"
+#include "catalogue/data/EditMask.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Field.h"
+#include "catalogue/data/Field.h"
 
-#include "FbSqlText.h"
+#include "catalogue/fb/FbSqlText.h"
 
-#include "DataError.h"
-#include "DataSet.h"
-#include "FormatSettings.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/data/DataSet.h"
+#include "catalogue/data/FormatSettings.h"
 
 #include <QTime>
 #include <cmath>

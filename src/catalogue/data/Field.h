@@ -4,7 +4,7 @@
 // column's presentation (label, width, formats, mask). Lookup fields take
 // their value from another data set by key; calculated fields are filled by
 // the data set's OnCalcFields.
-#include "EditMask.h"
+#include "catalogue/data/EditMask.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "FormatSettings.h"
+#include "catalogue/data/FormatSettings.h"
 
 #include <QLocale>
 #include <QRegularExpression>

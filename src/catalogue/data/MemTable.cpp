@@ -1,4 +1,4 @@
-#include "MemTable.h"
+#include "catalogue/data/MemTable.h"
 
 Field &MemTable::AddField(const QString &name, FieldType type, int size)
 {

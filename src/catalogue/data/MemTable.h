@@ -3,7 +3,7 @@
 // and deleted in place, a batch copy from another data set, and an index
 // field that keeps the rows ordered for browsing (Locate on one field uses a
 // hash index once the rows are cached, as in every data set).
-#include "DataSet.h"
+#include "catalogue/data/DataSet.h"
 
 class MemTable : public DataSet
 {

@@ -1,4 +1,4 @@
-#include "RowLayout.h"
+#include "catalogue/data/RowLayout.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // One packed byte buffer per cached row: a null bitmap, fixed slots for
 // numbers and dates, and the texts as UTF-8 behind them. BLOB columns keep
 // the engine's blob id until their contents are written into the row.
-#include "Field.h"
+#include "catalogue/data/Field.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -1,7 +1,7 @@
-#include "Script.h"
+#include "catalogue/data/Script.h"
 
-#include "DataError.h"
-#include "FbScript.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbScript.h"
 
 Script::Script(fb::Transaction *transaction, const QString &sql) : m_tr(transaction)
 {

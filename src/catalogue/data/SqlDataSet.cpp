@@ -1,11 +1,11 @@
-#include "SqlDataSet.h"
+#include "catalogue/data/SqlDataSet.h"
 
-#include "FbConnection.h"
+#include "catalogue/fb/FbConnection.h"
 
-#include "FbError.h"
-#include "FbStatement.h"
-#include "FbTransaction.h"
-#include "SqlText.h"
+#include "catalogue/data/SqlText.h"
+#include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 namespace {
 

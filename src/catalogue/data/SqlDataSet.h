@@ -3,7 +3,7 @@
 // cursor, the record count from a separate count statement, a server-side
 // filter added to the WHERE clause, and the rows of the cursor fetched in
 // full before a hard commit or rollback closes it.
-#include "DataSet.h"
+#include "catalogue/data/DataSet.h"
 
 #include <QHash>
 #include <memory>

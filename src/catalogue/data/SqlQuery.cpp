@@ -1,8 +1,8 @@
-#include "SqlQuery.h"
+#include "catalogue/data/SqlQuery.h"
 
-#include "FbStatement.h"
-#include "FbTransaction.h"
-#include "SqlText.h"
+#include "catalogue/data/SqlText.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 SqlQuery::SqlQuery(fb::Transaction *transaction, const QString &sql) : SqlDataSet(transaction)
 {

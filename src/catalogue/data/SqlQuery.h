@@ -4,9 +4,9 @@
 // optional statements that lock, update, insert and delete its rows (with
 // :Old_FIELD for the row's values as read and :FIELD for the new ones).
 // Without them the query is read-only.
-#include "Macro.h"
-#include "Param.h"
-#include "SqlDataSet.h"
+#include "catalogue/data/Macro.h"
+#include "catalogue/data/Param.h"
+#include "catalogue/data/SqlDataSet.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "SqlTable.h"
+#include "catalogue/data/SqlTable.h"
 
-#include "FbStatement.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // A whole catalogue table: SELECT * with an optional order and server-side
 // filter; rows written back by primary key, or, for tables without one, by
 // all their original non-BLOB values one row at a time.
-#include "SqlDataSet.h"
+#include "catalogue/data/SqlDataSet.h"
 
 #include <QSet>
 #include <QStringList>

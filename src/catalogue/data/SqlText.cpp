@@ -1,6 +1,6 @@
-#include "SqlText.h"
+#include "catalogue/data/SqlText.h"
 
-#include "FbSqlText.h"
+#include "catalogue/fb/FbSqlText.h"
 
 namespace sqltext {
 

@@ -1,8 +1,8 @@
-#include "StoredProc.h"
+#include "catalogue/data/StoredProc.h"
 
-#include "DataError.h"
-#include "FbStatement.h"
-#include "FbTransaction.h"
+#include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 // An executable stored procedure: input parameters by name, output values
 // by name after ExecProc().
-#include "Param.h"
+#include "catalogue/data/Param.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "FbApi.h"
+#include "catalogue/fb/FbApi.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Internal: the client library's entry points and status checking.
-#include "FbError.h"
+#include "catalogue/fb/FbError.h"
 
 #include <firebird/Interface.h>
 

@@ -1,8 +1,8 @@
-#include "FbConnection.h"
+#include "catalogue/fb/FbConnection.h"
 
-#include "FbApi.h"
-#include "FbEnvironment.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbApi.h"
+#include "catalogue/fb/FbEnvironment.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <algorithm>
 
@@ -56,6 +56,7 @@ Connection::~Connection()
     try {
         detach();
     } catch (...) {
+        // A destructor must not throw; the engine drops a lost attachment itself.
     }
 }
 

@@ -1,6 +1,6 @@
-#include "FbEnvironment.h"
+#include "catalogue/fb/FbEnvironment.h"
 
-#include "FbError.h"
+#include "catalogue/fb/FbError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "FbScript.h"
+#include "catalogue/fb/FbScript.h"
 
-#include "FbApi.h"
-#include "FbConnection.h"
-#include "FbSqlText.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbApi.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbSqlText.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "FbSqlText.h"
+#include "catalogue/fb/FbSqlText.h"
 
 namespace fb {
 

@@ -1,9 +1,9 @@
-#include "FbStatement.h"
+#include "catalogue/fb/FbStatement.h"
 
-#include "FbApi.h"
-#include "FbConnection.h"
-#include "FbSqlText.h"
-#include "FbTransaction.h"
+#include "catalogue/fb/FbApi.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbSqlText.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "FbTransaction.h"
+#include "catalogue/fb/FbTransaction.h"
 
-#include "FbApi.h"
-#include "FbConnection.h"
+#include "catalogue/fb/FbApi.h"
+#include "catalogue/fb/FbConnection.h"
 
 using namespace Firebird;
 
@@ -111,6 +111,23 @@ void Transaction::forget()
         m_tra = nullptr;
         ++m_generation;
     }
+}
+
+RetainingScope::~RetainingScope()
+{
+    if (m_done || !m_tr.isActive())
+        return;
+    try {
+        m_tr.rollbackRetaining();
+    } catch (...) {
+        // A destructor must not throw; a dead connection has rolled back already.
+    }
+}
+
+void RetainingScope::commit()
+{
+    m_tr.commitRetaining();
+    m_done = true;
 }
 
 } // namespace fb

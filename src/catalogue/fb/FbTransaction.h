@@ -52,4 +52,23 @@ private:
     int m_nextListener = 1;
 };
 
+// One unit of work inside the long-running transaction: commit() commits
+// retaining; leaving the scope without it rolls the unit back (retaining, so
+// open cursors survive), also when an exception passes through.
+class RetainingScope
+{
+public:
+    explicit RetainingScope(Transaction &tr) : m_tr(tr) { m_tr.ensureStarted(); }
+    ~RetainingScope();
+    RetainingScope(const RetainingScope &) = delete;
+    RetainingScope &operator=(const RetainingScope &) = delete;
+
+    void commit();
+    bool committed() const { return m_done; }
+
+private:
+    Transaction &m_tr;
+    bool m_done = false;
+};
+
 } // namespace fb

@@ -1,9 +1,9 @@
-#include "DiscountPublisher.h"
+#include "sync/engine/DiscountPublisher.h"
 
-#include "Config.h"
-#include "ShopContract.h"
-#include "SyncContext.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "sync/engine/SyncContext.h"
+#include "sync/remote/ShopContract.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "ImagePublisher.h"
+#include "sync/engine/ImagePublisher.h"
 
-#include "Config.h"
-#include "FtpEntry.h"
-#include "ShopContract.h"
-#include "SyncContext.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "sync/engine/SyncContext.h"
+#include "sync/remote/FtpEntry.h"
+#include "sync/remote/ShopContract.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "ItemPublisher.h"
+#include "sync/engine/ItemPublisher.h"
 
-#include "Config.h"
-#include "ImagePublisher.h"
-#include "ShopContract.h"
-#include "ShopError.h"
-#include "SyncContext.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "sync/engine/ImagePublisher.h"
+#include "sync/engine/SyncContext.h"
+#include "sync/remote/ShopContract.h"
+#include "sync/remote/ShopError.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
-#include "ShopCleanup.h"
+#include "sync/engine/ShopCleanup.h"
 
-#include "Config.h"
-#include "ImagePublisher.h"
-#include "ShopError.h"
-#include "ShopTables.h"
-#include "SyncContext.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "sync/engine/ImagePublisher.h"
+#include "sync/engine/SyncContext.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/ShopTables.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "SyncContext.h"
+#include "sync/engine/SyncContext.h"
 
-#include "AppPaths.h"
-#include "Config.h"
-#include "ShopContract.h"
-#include "ShopError.h"
+#include "core/AppPaths.h"
+#include "core/Config.h"
+#include "sync/remote/ShopContract.h"
+#include "sync/remote/ShopError.h"
 
 #include <QTime>
 

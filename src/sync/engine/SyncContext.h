@@ -2,11 +2,11 @@
 // What the parts of a synchronisation share: the catalogue's data module, the
 // remote session, the mode flags, the work list and the seams through which
 // the run reaches the window (log, bars, message pump, message boxes).
-#include "Seams.h"
-#include "SyncOperations.h"
-#include "SyncProgressBar.h"
-#include "SyncSession.h"
-#include "WorkList.h"
+#include "core/Seams.h"
+#include "sync/engine/SyncOperations.h"
+#include "sync/engine/SyncProgressBar.h"
+#include "sync/engine/SyncSession.h"
+#include "sync/engine/WorkList.h"
 
 #include <QString>
 

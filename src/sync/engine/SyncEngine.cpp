@@ -1,9 +1,9 @@
-#include "SyncEngine.h"
+#include "sync/engine/SyncEngine.h"
 
-#include "Config.h"
-#include "Script.h"
-#include "ShopContract.h"
-#include "UArc.h"
+#include "catalogue/DataModule.h"
+#include "catalogue/data/Script.h"
+#include "core/Config.h"
+#include "sync/remote/ShopContract.h"
 
 namespace {
 
@@ -17,18 +17,6 @@ public:
 private:
     bool &m_mark;
     bool m_old;
-};
-
-// The item table moves through every item: its controls (and the data
-// module's following of the edited row) rest meanwhile, as in the window.
-class FrozenControls
-{
-public:
-    explicit FrozenControls(DataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
-    ~FrozenControls() { m_ds.EnableControls(); }
-
-private:
-    DataSet &m_ds;
 };
 
 } // namespace
@@ -117,7 +105,9 @@ bool SyncEngine::Run()
         return SyncSingleItem();
 
     MarkGuard suppress(Context.Arc.SuppressModifiedMark, true);
-    FrozenControls frozen(Context.Arc.TLibri);
+    // The item table moves through every item: its controls (and the data
+    // module's following of the edited row) rest meanwhile, as in the window.
+    ControlsDisabled frozen(Context.Arc.TLibri);
     setCommands(false);
     Context.AbortRequested = false;
     m_counts = Counts();
@@ -311,7 +301,9 @@ bool SyncEngine::SyncSingleItem()
 {
     SyncContext &c = Context;
     MarkGuard suppress(c.Arc.SuppressModifiedMark, true);
-    FrozenControls frozen(c.Arc.TLibri);
+    // The item table moves through every item: its controls (and the data
+    // module's following of the edited row) rest meanwhile, as in the window.
+    ControlsDisabled frozen(c.Arc.TLibri);
     bool ok = true;
     try {
         const qint64 id = SyncContext::ToInteger(SingleText);

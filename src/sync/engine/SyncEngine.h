@@ -3,11 +3,11 @@
 // widgets: the window (and varnok-cli) set the operation, the item kinds and
 // the seams, then call Run(). Everything runs in the caller's thread; the log,
 // the bars and the message pump are reached through SyncContext.
-#include "DiscountPublisher.h"
-#include "ImagePublisher.h"
-#include "ItemPublisher.h"
-#include "ShopCleanup.h"
-#include "SyncContext.h"
+#include "sync/engine/DiscountPublisher.h"
+#include "sync/engine/ImagePublisher.h"
+#include "sync/engine/ItemPublisher.h"
+#include "sync/engine/ShopCleanup.h"
+#include "sync/engine/SyncContext.h"
 
 #include <array>
 #include <functional>

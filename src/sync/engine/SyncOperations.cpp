@@ -1,4 +1,4 @@
-#include "SyncOperations.h"
+#include "sync/engine/SyncOperations.h"
 
 namespace {
 

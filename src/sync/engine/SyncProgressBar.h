@@ -1,7 +1,7 @@
 #pragma once
 // A progress bar of the synchronisation (phase bar, item bar) as the engine
 // sees it; the window shows it, the command line only counts.
-#include "Seams.h"
+#include "core/Seams.h"
 
 class SyncProgressBar : public ProgressSink
 {

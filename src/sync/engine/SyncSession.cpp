@@ -1,7 +1,7 @@
-#include "SyncSession.h"
+#include "sync/engine/SyncSession.h"
 
-#include "Config.h"
-#include "ShopError.h"
+#include "core/Config.h"
+#include "sync/remote/ShopError.h"
 
 SyncSession::SyncSession() = default;
 

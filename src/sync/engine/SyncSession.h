@@ -2,11 +2,11 @@
 // The remote side of one synchronisation session: the shop's SQL connection,
 // its tables held in memory, the ids to hand out, and the FTP client with the
 // listing of the server's images fetched when the session starts.
-#include "FtpClient.h"
-#include "ShopConnection.h"
-#include "ShopIds.h"
-#include "ShopTableMirror.h"
-#include "ShopTables.h"
+#include "sync/remote/FtpClient.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopIds.h"
+#include "sync/remote/ShopTableMirror.h"
+#include "sync/remote/ShopTables.h"
 
 #include <QHash>
 #include <QList>

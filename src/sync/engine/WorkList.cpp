@@ -1,6 +1,6 @@
-#include "WorkList.h"
+#include "sync/engine/WorkList.h"
 
-#include "ShopTableMirror.h"
+#include "sync/remote/ShopTableMirror.h"
 
 WorkList::WorkList()
 {

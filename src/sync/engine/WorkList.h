@@ -1,7 +1,7 @@
 #pragma once
 // The run's work list vtProduct: a copy of the shop's product table, indexed
 // on "nid", with what the run will do to each product in "action".
-#include "MemTable.h"
+#include "catalogue/data/MemTable.h"
 
 class ShopTableMirror;
 

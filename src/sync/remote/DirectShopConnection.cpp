@@ -1,7 +1,7 @@
-#include "DirectShopConnection.h"
+#include "sync/remote/DirectShopConnection.h"
 
-#include "ShopError.h"
-#include "ShopValue.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/ShopValue.h"
 
 #include <errmsg.h>
 #include <mysql.h>

@@ -3,8 +3,8 @@
 // one multi-statement call; a failed one is followed by ROLLBACK, because the
 // server skips the rest of the batch (its COMMIT too) and leaves the
 // transaction open.
-#include "ShopConnection.h"
-#include "ShopError.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopError.h"
 
 struct st_mysql;
 

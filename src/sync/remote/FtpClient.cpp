@@ -1,7 +1,7 @@
-#include "FtpClient.h"
+#include "sync/remote/FtpClient.h"
 
-#include "FtpListingParser.h"
-#include "ShopError.h"
+#include "sync/remote/FtpListingParser.h"
+#include "sync/remote/ShopError.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -3,9 +3,9 @@
 // stays open between operations while connected. Transfers are binary; a
 // stored file replaces the remote one. Remote paths are relative to the login
 // folder unless they start with "/".
-#include "FtpEntry.h"
-#include "FtpSettings.h"
-#include "FtpTrafficLog.h"
+#include "sync/remote/FtpEntry.h"
+#include "sync/remote/FtpSettings.h"
+#include "sync/remote/FtpTrafficLog.h"
 
 #include <QList>
 #include <QString>

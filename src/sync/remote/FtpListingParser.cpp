@@ -1,4 +1,4 @@
-#include "FtpListingParser.h"
+#include "sync/remote/FtpListingParser.h"
 
 #include <QRegularExpression>
 #include <QStringConverter>

@@ -2,7 +2,7 @@
 // Reads the detailed listings FTP servers send for LIST: Unix "ls -l" (with or
 // without group, with month names or ISO dates, NetWare), DOS/IIS, EPLF and
 // MLSD-style fact lines. Lines it cannot read are left out.
-#include "FtpEntry.h"
+#include "sync/remote/FtpEntry.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "FtpTrafficLog.h"
+#include "sync/remote/FtpTrafficLog.h"
 
 #include <QDateTime>
 #include <QDir>

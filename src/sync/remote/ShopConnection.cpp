@@ -1,8 +1,8 @@
-#include "ShopConnection.h"
+#include "sync/remote/ShopConnection.h"
 
-#include "DirectShopConnection.h"
-#include "ShopError.h"
-#include "TunnelShopConnection.h"
+#include "sync/remote/DirectShopConnection.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/TunnelShopConnection.h"
 
 ShopConnection::~ShopConnection() = default;
 

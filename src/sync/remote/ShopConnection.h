@@ -10,9 +10,9 @@
 //    one transaction; executeScript() sends a multi-statement text, which the
 //    server splits, with auto-commit;
 //  - every failure throws ShopError with the server's text.
-#include "RemoteLog.h"
-#include "ShopConnectionSettings.h"
-#include "ShopResult.h"
+#include "sync/remote/RemoteLog.h"
+#include "sync/remote/ShopConnectionSettings.h"
+#include "sync/remote/ShopResult.h"
 
 #include <QStringList>
 

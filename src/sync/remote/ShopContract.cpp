@@ -1,4 +1,4 @@
-#include "ShopContract.h"
+#include "sync/remote/ShopContract.h"
 
 QString ShopContract::ProductModel(qint64 itemId)
 {

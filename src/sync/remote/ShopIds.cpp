@@ -1,8 +1,8 @@
-#include "ShopIds.h"
+#include "sync/remote/ShopIds.h"
 
-#include "ShopConnection.h"
-#include "ShopError.h"
-#include "ShopTables.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/ShopTables.h"
 
 #include <optional>
 

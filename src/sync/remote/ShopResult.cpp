@@ -1,6 +1,6 @@
-#include "ShopResult.h"
+#include "sync/remote/ShopResult.h"
 
-#include "ShopError.h"
+#include "sync/remote/ShopError.h"
 
 int ShopResult::columnIndex(const QString &name) const
 {

@@ -1,8 +1,8 @@
-#include "ShopTableDefinition.h"
+#include "sync/remote/ShopTableDefinition.h"
 
-#include "ShopError.h"
-#include "ShopResult.h"
-#include "SqlLiteral.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/ShopResult.h"
+#include "sync/remote/SqlLiteral.h"
 
 #include <QMap>
 

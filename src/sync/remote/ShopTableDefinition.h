@@ -1,7 +1,7 @@
 #pragma once
 // What the shop's server says about one table: its columns with their kinds
 // and defaults, and the columns that identify a row.
-#include "ShopValue.h"
+#include "sync/remote/ShopValue.h"
 
 #include <QList>
 #include <QString>

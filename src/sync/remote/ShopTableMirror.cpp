@@ -1,8 +1,8 @@
-#include "ShopTableMirror.h"
+#include "sync/remote/ShopTableMirror.h"
 
-#include "ShopConnection.h"
-#include "ShopError.h"
-#include "SqlLiteral.h"
+#include "sync/remote/ShopConnection.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/SqlLiteral.h"
 
 #include <QLocale>
 

@@ -8,7 +8,7 @@
 // With a transaction: after commit() call acceptChanges(), after a failed
 // commit or rollback() call revertChanges(), so that the mirror matches the
 // server again.
-#include "ShopTableDefinition.h"
+#include "sync/remote/ShopTableDefinition.h"
 
 #include <QHash>
 #include <QList>

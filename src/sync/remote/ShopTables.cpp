@@ -1,7 +1,7 @@
-#include "ShopTables.h"
+#include "sync/remote/ShopTables.h"
 
-#include "ShopError.h"
-#include "SqlLiteral.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/SqlLiteral.h"
 
 ShopTables::ShopTables(const QString &prefix)
     : m_prefix(prefix)

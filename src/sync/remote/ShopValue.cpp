@@ -1,4 +1,4 @@
-#include "ShopValue.h"
+#include "sync/remote/ShopValue.h"
 
 QVariant ShopValue::fromText(Kind kind, const QByteArray &raw)
 {

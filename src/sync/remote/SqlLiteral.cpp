@@ -1,6 +1,6 @@
-#include "SqlLiteral.h"
+#include "sync/remote/SqlLiteral.h"
 
-#include "ShopError.h"
+#include "sync/remote/ShopError.h"
 
 #include <QDate>
 #include <QDateTime>

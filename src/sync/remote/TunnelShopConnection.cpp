@@ -1,7 +1,7 @@
-#include "TunnelShopConnection.h"
+#include "sync/remote/TunnelShopConnection.h"
 
-#include "ShopError.h"
-#include "ShopValue.h"
+#include "sync/remote/ShopError.h"
+#include "sync/remote/ShopValue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // The shop's database through server/tunnel.php on the shop's web host: every
 // round trip is one HTTP POST with a JSON batch, authenticated with the
 // tunnel's own user and password (HTTP Basic).
-#include "ShopConnection.h"
+#include "sync/remote/ShopConnection.h"
 
 #include <QJsonObject>
 

@@ -1,4 +1,4 @@
-#include "RtfCodePage.h"
+#include "widgets/rtf/RtfCodePage.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "RtfReader.h"
+#include "widgets/rtf/RtfReader.h"
 
-#include "RtfCodePage.h"
+#include "widgets/rtf/RtfCodePage.h"
 
 #include <QColor>
 #include <QHash>

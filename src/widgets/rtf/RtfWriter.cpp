@@ -1,6 +1,6 @@
-#include "RtfWriter.h"
+#include "widgets/rtf/RtfWriter.h"
 
-#include "RtfCodePage.h"
+#include "widgets/rtf/RtfCodePage.h"
 
 #include <QColor>
 #include <QList>

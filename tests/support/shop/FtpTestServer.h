@@ -2,8 +2,8 @@
 // An FTP server on 127.0.0.1 with one user whose login folder is a temp
 // folder: vsftpd (expands wildcards, explicit TLS with a self-signed
 // certificate) or pyftpdlib (answers 550 to wildcards).
-#include "FtpSettings.h"
 #include "TestServerProcess.h"
+#include "sync/remote/FtpSettings.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "MariaDbTestServer.h"
 
-#include "DirectShopConnection.h"
-#include "SqlLiteral.h"
+#include "sync/remote/DirectShopConnection.h"
+#include "sync/remote/SqlLiteral.h"
 
 #include <QDir>
 #include <QUuid>

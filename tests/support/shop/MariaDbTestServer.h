@@ -1,7 +1,7 @@
 #pragma once
 // A throwaway MariaDB server on 127.0.0.1 with its own data folder.
-#include "ShopConnectionSettings.h"
 #include "TestServerProcess.h"
+#include "sync/remote/ShopConnectionSettings.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "ShopFixture.h"
 
-#include "ShopConnection.h"
+#include "sync/remote/ShopConnection.h"
 
 #include <QStringList>
 

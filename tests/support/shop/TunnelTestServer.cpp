@@ -1,6 +1,6 @@
 #include "TunnelTestServer.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>

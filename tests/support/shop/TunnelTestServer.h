@@ -1,8 +1,8 @@
 #pragma once
 // The real tunnel script under "php -S" on 127.0.0.1, from a copy in a temp
 // folder with a generated tunnel.config.php beside it.
-#include "ShopConnectionSettings.h"
 #include "TestServerProcess.h"
+#include "sync/remote/ShopConnectionSettings.h"
 
 #include <QTemporaryDir>
 

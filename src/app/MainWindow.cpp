@@ -1,0 +1,374 @@
+#include "app/MainWindow.h"
+
+#include "sync/ui/SyncWindow.h"
+
+#include "app/ManualPage.h"
+#include "app/PreferencesPage.h"
+#include "app/WheelRouter.h"
+#include "browse/BrowsePage.h"
+#include "browse/DiscountsPage.h"
+#include "browse/StatisticsPage.h"
+#include "browse/KeywordWindow.h"
+#include "browse/LookupPage.h"
+#include "browse/TablesPage.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/UrlOpener.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBLookupListBox.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/GridHelpers.h"
+
+#include "browse/editor/ItemEditor.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kWheelGrids[] = {"GLibri",       "GLibriAutori", "gMusicaAutori", "GAutori",   "GEditori",
+                                   "GCollane",     "GCategorie",   "GLingue",       "GStat",     "gSupporti",
+                                   "gFormati",     "gTipoAudio",   "gTipoAutori",   "gLingueEx", "gLingueSubt",
+                                   "gParoleLibri", "gParole"};
+const char *const kWidthGrids[] = {"GLibri",      "GAutori",   "GEditori",   "GCollane", "GCategorie",
+                                   "GLingue",     "GStat",     "gSupporti",  "gFormati", "gTipoAudio",
+                                   "gTipoAutori", "gLingueEx", "gLingueSubt"};
+
+} // namespace
+
+TFMain::TFMain(TArc &arc, QWidget *parent) : QMainWindow(parent), m_arc(arc)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Varnok"));
+    // 1
+    LoadPreferences();
+    LoadRepeatDefaults();
+    buildPages();
+    // 2
+    ApplyPreferences();
+    // 3
+    if (Browse->editor) {
+        Browse->editor->SetRepeatedInsertion(false);
+        if (QAction *next = Browse->editor->AutoAdvanceAction())
+            next->setChecked(false);
+    }
+    // 4
+    PageControl1->setCurrentWidget(Browse);
+    m_currentPage = PageControl1->currentIndex();
+    // 5
+    for (const char *name : kWheelGrids)
+        if (DBGrid *g = grid(name))
+            WheelGrid(g);
+    if (auto *list = findChild<DBLookupListBox *>(QStringLiteral("lbMusicaAutori")))
+        WheelLookupList(list);
+    // 6
+    for (DBGrid *g : WidthGrids())
+        RestoreGridWidths(g);
+    // 7
+    SetNavigatorHints(this);
+    // 12 (the state and kind lists of steps 9 to 11 are filled by the pages)
+    ApplyCommerceMode(prefs().Commercio);
+    // 13
+    m_arc.FillCodedLists(prefs().Commercio);
+    // 14
+    m_arc.OpenCatalogue(false, false);
+    // 15
+    Browse->SelectStatus(1);
+    // 16: the author roles are known now.
+    m_arc.FillCodedLists(prefs().Commercio);
+    QStringList roles;
+    for (const QString &r : m_arc.AuthorRoleNames)
+        if (!r.isEmpty())
+            roles << r;
+    for (const char *name : {"GLibriAutori", "gMusicaAutori"})
+        if (DBGrid *g = grid(name)) {
+            const int col = g->FindColumn(QStringLiteral("TIPO"));
+            if (col >= 0)
+                g->SetColumnPickList(col, roles);
+        }
+    // 20
+    m_arc.OnItemPosted = [this](DataSet &) { m_arc.RelocateBrowseAfterSave(); };
+
+    wheelRouter = new WheelRouter(this);
+    if (Browse->editor)
+        wheelRouter->SetImageScroller(Browse->editor->findChild<QAbstractScrollArea *>(QStringLiteral("psImmagini")));
+    qApp->installEventFilter(wheelRouter);
+}
+
+TFMain::~TFMain()
+{
+    FormDestroy();
+    qApp->removeEventFilter(wheelRouter);
+}
+
+void TFMain::buildPages()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    setCentralWidget(PageControl1);
+
+    Browse = new BrowsePage(m_arc);
+    PageControl1->addTab(Browse, QStringLiteral("Libri"));
+    Autori = new LookupPage(m_arc, LookupPage::Authors);
+    PageControl1->addTab(Autori, QStringLiteral("Autori"));
+    Editori = new LookupPage(m_arc, LookupPage::Publishers);
+    PageControl1->addTab(Editori, QStringLiteral("Editori"));
+    Collane = new LookupPage(m_arc, LookupPage::Series);
+    PageControl1->addTab(Collane, QStringLiteral("Collane"));
+    Tabelle = new TablesPage(m_arc);
+    PageControl1->addTab(Tabelle, QStringLiteral("Tabelle"));
+    tsSconti = new DiscountsPage(m_arc);
+    GSconti = tsSconti->GSconti;
+    PageControl1->addTab(tsSconti, QStringLiteral("Sconti"));
+    tsStatistiche = new StatisticsPage(m_arc);
+    GStat = tsStatistiche->GStat;
+    PageControl1->addTab(tsStatistiche, QStringLiteral("Statistiche"));
+    Preferenze = new PreferencesPage(m_arc);
+    PageControl1->addTab(Preferenze, QStringLiteral("Preferenze"));
+    Manuale = new ManualPage;
+    auto *tsManuale = new QWidget;
+    tsManuale->setObjectName(QStringLiteral("tsManuale"));
+    auto *ml = new QVBoxLayout(tsManuale);
+    ml->setContentsMargins(2, 2, 2, 2);
+    ml->addWidget(Manuale);
+    PageControl1->addTab(tsManuale, QStringLiteral("Manuale"));
+
+    for (LookupPage *page : {Autori, Editori, Collane}) {
+        connect(page, &LookupPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
+        connect(page, &LookupPage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
+    }
+    connect(Tabelle, &TablesPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
+    connect(Tabelle, &TablesPage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
+    connect(Browse, &BrowsePage::clearFilterRequested, this, &TFMain::oglifiltro1Click);
+    connect(Browse->sbFiltroParole, &QToolButton::clicked, this, &TFMain::sbFiltroParoleClick);
+    connect(Preferenze, &PreferencesPage::confirmed, this, [this] {
+        ApplyPreferences();
+        try {
+            if (m_arc.Varnok.Active())
+                m_arc.Varnok.Refresh();
+        } catch (const std::exception &) {
+        }
+    });
+    connect(Preferenze, &PreferencesPage::syncRequested, this, &TFMain::bSyncClick);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFMain::pageChanging);
+
+    if (ItemEditor *editor = Browse->editor) {
+        editor->OpenUrl = [](const QUrl &url) { urlOpener().open(url.toString()); };
+        connect(editor, &ItemEditor::discountPageRequested, this,
+                [this] { PageControl1->setCurrentWidget(tsSconti); });
+        if (QAction *next = editor->AutoAdvanceAction()) {
+            QMenu *extra = menuBar()->addMenu(QStringLiteral("Extra"));
+            extra->setObjectName(QStringLiteral("mnExtra"));
+            extra->addAction(next);
+        }
+    }
+}
+
+void TFMain::RestoreGridWidths(DBGrid *g)
+{
+    LoadGridWidths(g);
+    // Also into the column definitions, which every re-opening of the data set lays out again.
+    if (g->dataModel()->autoColumns())
+        return;
+    std::vector<DBGridColumn> columns = g->dataModel()->columns();
+    const QString section = GridWidthSection(g);
+    for (DBGridColumn &c : columns) {
+        const int w = settingsFile().readInt(section, c.FieldName, -1);
+        if (w > 0)
+            c.Width = w;
+    }
+    g->SetColumns(columns);
+}
+
+DBGrid *TFMain::grid(const char *name) const
+{
+    return findChild<DBGrid *>(QString::fromLatin1(name));
+}
+
+QList<DBGrid *> TFMain::WidthGrids() const
+{
+    QList<DBGrid *> out;
+    for (const char *name : kWidthGrids)
+        if (DBGrid *g = grid(name))
+            out << g;
+    return out;
+}
+
+void TFMain::AttachKeywordWindow(TFParole *window)
+{
+    FParole = window;
+    connect(FParole, &TFParole::closed, this, [this] { Browse->sbFiltroParole->setChecked(false); });
+}
+
+void TFMain::sbFiltroParoleClick()
+{
+    if (!FParole)
+        return;
+    if (FParole->isVisible()) {
+        FParole->close();
+    } else {
+        FParole->show();
+        FParole->raise();
+        Browse->sbFiltroParole->setChecked(true);
+    }
+}
+
+void TFMain::ApplyCommerceMode(bool commerce)
+{
+    Browse->FillStatusEntries(commerce);
+    Browse->ApplyCommerceMode(commerce);
+    PageControl1->setTabVisible(PageControl1->indexOf(tsSconti), commerce);
+    Preferenze->ApplyCommerceMode(commerce);
+    if (Browse->editor)
+        Browse->editor->ApplyCommerceMode(commerce);
+}
+
+void TFMain::ApplyPreferences()
+{
+    m_arc.ApplyAutoEdit(prefs().AutoEdit);
+    if (Browse->editor) {
+        Browse->editor->ApplyPreferences();
+        return;
+    }
+    m_arc.ApplyLinkEditability();
+}
+
+void TFMain::Impostafiltro1Click(int tag)
+{
+    auto current = [](DataSet &t, const char *field) {
+        return t.Active() && !t.IsEmpty() ? t.FieldByName(QString::fromLatin1(field)).AsString() : QString();
+    };
+    const char *column = nullptr;
+    QString value;
+    switch (tag) {
+    case 1:
+        column = "CAUTORI";
+        value = current(m_arc.TAutori, "NOME");
+        break;
+    case 2:
+        column = "CEDITORE";
+        value = current(m_arc.TEditori, "NOME");
+        break;
+    case 3:
+        column = "CCOLLANA";
+        value = current(m_arc.TCollane, "NOME");
+        break;
+    case 4:
+        column = "CCATEGORIA";
+        value = current(m_arc.TCategorie, "NOME");
+        break;
+    case 6:
+        column = "CLINGUA";
+        value = current(m_arc.TLingue, "NOME");
+        break;
+    case 8:
+        column = "CFORMATO";
+        value = current(m_arc.TFormati, "NOME");
+        break;
+    case 9:
+        column = "CSUPPORTO";
+        value = current(m_arc.TSupporti, "NOME");
+        break;
+    case 10:
+        column = "CAUDIO";
+        value = current(m_arc.TTipoAudio, "NOME");
+        break;
+    case 11:
+        // The discount row's publisher first, then its series.
+        Browse->SetColumnFilter(QStringLiteral("CEDITORE"), current(m_arc.QSconti, "CEDITORE"));
+        column = "CCOLLANA";
+        value = current(m_arc.QSconti, "CCOLLANA");
+        break;
+    default:
+        return;
+    }
+    if (Browse->SetColumnFilter(QString::fromLatin1(column), value))
+        PageControl1->setCurrentWidget(Browse);
+}
+
+void TFMain::oglifiltro1Click(int tag)
+{
+    DBGrid *target = nullptr;
+    switch (tag) {
+    case 1:
+        target = Autori->grid;
+        break;
+    case 2:
+        target = Editori->grid;
+        break;
+    case 3:
+        target = Collane->grid;
+        break;
+    case 4:
+        target = Tabelle->GCategorie;
+        break;
+    case 5:
+        Browse->ClearColumnFilters();
+        return;
+    default:
+        return;
+    }
+    target->SetFiltered(false);
+    target->ClearFilterTexts();
+    target->SetFiltered(true);
+    if (DataSet *ds = target->GetDataSet(); ds && ds->Active())
+        ds->Refresh();
+}
+
+void TFMain::pageChanging(int newIndex)
+{
+    // Leaving the discounts: the editor shows the discounts just edited.
+    if (PageControl1->widget(m_currentPage) == tsSconti)
+        tsSconti->Leave();
+    m_currentPage = newIndex;
+}
+
+void TFMain::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!e->spontaneous())
+        Preferenze->ShowPreferences();
+}
+
+void TFMain::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && Browse->editor)
+        Browse->editor->RefillFonts();
+}
+
+void TFMain::closeEvent(QCloseEvent *e)
+{
+    if (FParole)
+        FParole->close();
+    FormDestroy();
+    QMainWindow::closeEvent(e);
+}
+
+void TFMain::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    m_arc.OnItemPosted = nullptr;
+    Preferenze->Database().BackupDatabase(false);
+    SavePreferences(false);
+    for (DBGrid *g : WidthGrids())
+        SaveGridWidths(g);
+    try {
+        if (m_arc.TransFB.isActive())
+            m_arc.TransFB.commit();
+    } catch (const std::exception &) {
+    }
+}
+
+void TFMain::bSyncClick() { OpenSyncWindow(m_arc, this); }

@@ -1,0 +1,329 @@
+#include "app/PreferencesPage.h"
+
+#include "app/VersionStaticText.h"
+#include "catalogue/DataModule.h"
+#include "core/Config.h"
+#include "core/Seams.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *edit(QWidget *parent, const char *name, bool password = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const QString &text)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+bool readInt(const QLineEdit *e, int &target)
+{
+    bool ok = false;
+    const int v = e->text().trimmed().toInt(&ok);
+    if (ok)
+        target = v;
+    return ok;
+}
+
+bool endsWithSeparator(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
+}
+
+} // namespace
+
+PreferencesPage::PreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc), m_database(arc)
+{
+    setObjectName(QStringLiteral("tsPreferenze"));
+
+    // General preferences.
+    auto *general = new QGroupBox(QStringLiteral("Generale"), this);
+    general->setObjectName(QStringLiteral("gbGenerale"));
+    auto *gForm = new QFormLayout(general);
+    eCFGLingua = edit(general, "eCFGLingua");
+    eCFGLingua->setMaximumWidth(80);
+    gForm->addRow(QStringLiteral("Lingua"), eCFGLingua);
+    eCFGPath = edit(general, "eCFGPath");
+    sbPath = new QToolButton(general);
+    sbPath->setObjectName(QStringLiteral("sbPath"));
+    sbPath->setText(QStringLiteral("..."));
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(eCFGPath, 1);
+    pathRow->addWidget(sbPath);
+    gForm->addRow(QStringLiteral("Immagini"), pathRow);
+    cbCFGAutoEdit = check(general, "cbCFGAutoEdit", QStringLiteral("Auto edit"));
+    gForm->addRow(cbCFGAutoEdit);
+    cbPrenotatiSito =
+        check(general, "cbPrenotatiSito", QStringLiteral("Pubblica sul sito anche i libri \"prenotati\""));
+    gForm->addRow(cbPrenotatiSito);
+    cbPrenotatiLista =
+        check(general, "cbPrenotatiLista", QStringLiteral("Esporta in lista anche i libri \"prenotati\""));
+    gForm->addRow(cbPrenotatiLista);
+    cbOnlyFirst = check(general, "cbOnlyFirst", QStringLiteral("Pubblica solo la prima immagine"));
+    gForm->addRow(cbOnlyFirst);
+    cbCleanURLs = check(general, "cbCleanURLs", QStringLiteral("Clean URLs"));
+    gForm->addRow(cbCleanURLs);
+    eCFGSito = edit(general, "eCFGSito");
+    lCFGSito = new QLabel(QStringLiteral("URL Sito"), general);
+    lCFGSito->setObjectName(QStringLiteral("lCFGSito"));
+    gForm->addRow(lCFGSito, eCFGSito);
+    eCFGCatalogo = edit(general, "eCFGCatalogo");
+    lCFGCatalogo = new QLabel(QStringLiteral("Pagina catalogo"), general);
+    lCFGCatalogo->setObjectName(QStringLiteral("lCFGCatalogo"));
+    gForm->addRow(lCFGCatalogo, eCFGCatalogo);
+
+    // Shop database.
+    gbMySQL = new QGroupBox(QStringLiteral("MySQL"), this);
+    gbMySQL->setObjectName(QStringLiteral("gbMySQL"));
+    auto *mForm = new QFormLayout(gbMySQL);
+    eCFGMySQLServer = edit(gbMySQL, "eCFGMySQLServer");
+    mForm->addRow(QStringLiteral("Server"), eCFGMySQLServer);
+    ecfgMySQLDatabase = edit(gbMySQL, "ecfgMySQLDatabase");
+    mForm->addRow(QStringLiteral("Database"), ecfgMySQLDatabase);
+    ecfgMySQLPrefix = edit(gbMySQL, "ecfgMySQLPrefix");
+    mForm->addRow(QStringLiteral("Prefisso"), ecfgMySQLPrefix);
+    ecfgMySQLUsername = edit(gbMySQL, "ecfgMySQLUsername");
+    mForm->addRow(QStringLiteral("Username"), ecfgMySQLUsername);
+    ecfgMySQLPassword = edit(gbMySQL, "ecfgMySQLPassword", true);
+    mForm->addRow(QStringLiteral("Password"), ecfgMySQLPassword);
+    cbcfgMySQLProtocol = new QComboBox(gbMySQL);
+    cbcfgMySQLProtocol->setObjectName(QStringLiteral("cbcfgMySQLProtocol"));
+    cbcfgMySQLProtocol->addItems({QStringLiteral("mpDefault"), QStringLiteral("mpHttp")});
+    mForm->addRow(QStringLiteral("Protocollo"), cbcfgMySQLProtocol);
+    ecfgMySQLHTTPUrl = edit(gbMySQL, "ecfgMySQLHTTPUrl");
+    mForm->addRow(QStringLiteral("HTTP Url"), ecfgMySQLHTTPUrl);
+    ecfgMySQLHTTPUser = edit(gbMySQL, "ecfgMySQLHTTPUser");
+    mForm->addRow(QStringLiteral("HTTP User"), ecfgMySQLHTTPUser);
+    ecfgMySQLHTTPPass = edit(gbMySQL, "ecfgMySQLHTTPPass", true);
+    mForm->addRow(QStringLiteral("HTTP Pass"), ecfgMySQLHTTPPass);
+    ecfgMySQLPort = edit(gbMySQL, "ecfgMySQLPort");
+    mForm->addRow(QStringLiteral("Porta"), ecfgMySQLPort);
+
+    // Shop images.
+    gbFTP = new QGroupBox(QStringLiteral("FTP"), this);
+    gbFTP->setObjectName(QStringLiteral("gbFTP"));
+    auto *fForm = new QFormLayout(gbFTP);
+    ecfgFTPServer = edit(gbFTP, "ecfgFTPServer");
+    fForm->addRow(QStringLiteral("Server"), ecfgFTPServer);
+    ecfgFTPFilePath = edit(gbFTP, "ecfgFTPFilePath");
+    fForm->addRow(QStringLiteral("Cartella"), ecfgFTPFilePath);
+    ecfgFTPUsername = edit(gbFTP, "ecfgFTPUsername");
+    fForm->addRow(QStringLiteral("Username"), ecfgFTPUsername);
+    ecfgFTPPassword = edit(gbFTP, "ecfgFTPPassword", true);
+    fForm->addRow(QStringLiteral("Password"), ecfgFTPPassword);
+    cbcfgFTPPassivo = check(gbFTP, "cbcfgFTPPassivo", QStringLiteral("Passivo"));
+    fForm->addRow(cbcfgFTPPassivo);
+    cbcfgFTPSSL = check(gbFTP, "cbcfgFTPSSL", QStringLiteral("SSL/TLS"));
+    cbcfgFTPSSL->setVisible(false);
+
+    // Catalogue files.
+    gbDatabase = new QGroupBox(QStringLiteral("Database"), this);
+    gbDatabase->setObjectName(QStringLiteral("gbDatabase"));
+    auto *dLayout = new QGridLayout(gbDatabase);
+    auto *lDatabase = new QLabel(QStringLiteral("Database"), gbDatabase);
+    lDatabase->setObjectName(QStringLiteral("lCFGDatabase"));
+    eCFGDatabase = edit(gbDatabase, "eCFGDatabase");
+    sbDatabase = new QToolButton(gbDatabase);
+    sbDatabase->setObjectName(QStringLiteral("sbDatabase"));
+    sbDatabase->setText(QStringLiteral("..."));
+    cbCFGRememberDatabase = check(gbDatabase, "cbCFGRememberDatabase", QStringLiteral("Ricorda il database corrente"));
+    bOpenDatabase = button(gbDatabase, "bOpenDatabase", QStringLiteral("Apri database"));
+    bBackup = button(gbDatabase, "bBackup", QStringLiteral("Esegui backup"));
+    bCreaDB = button(gbDatabase, "bCreaDB", QStringLiteral("Crea database vuoto"));
+    dLayout->addWidget(lDatabase, 0, 0);
+    dLayout->addWidget(eCFGDatabase, 0, 1, 1, 2);
+    dLayout->addWidget(sbDatabase, 0, 3);
+    dLayout->addWidget(cbCFGRememberDatabase, 1, 1, 1, 3);
+    dLayout->addWidget(bOpenDatabase, 2, 1);
+    dLayout->addWidget(bBackup, 2, 2);
+    dLayout->addWidget(bCreaDB, 3, 1);
+
+    lProductName = new TVersionStaticText(QStringLiteral("Nome del prodotto:"), QStringLiteral("ProductName"), this);
+    lProductName->setObjectName(QStringLiteral("lProductName"));
+    lFileVersion = new TVersionStaticText(QStringLiteral("Versione file:"), QStringLiteral("FileVersion"), this);
+    lFileVersion->setObjectName(QStringLiteral("lFileVersion"));
+
+    bSync = button(this, "bSync", QStringLiteral("Sync..."));
+    bCFGConferma = button(this, "bCFGConferma", QStringLiteral("Conferma"));
+    bCFGAnnulla = button(this, "bCFGAnnulla", QStringLiteral("Annulla"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(bCFGConferma);
+    buttons->addWidget(bCFGAnnulla);
+    buttons->addStretch(1);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(general);
+    left->addLayout(buttons);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addStretch(1);
+    right->addWidget(lProductName);
+    right->addWidget(lFileVersion);
+    right->addWidget(gbDatabase);
+    auto *layout = new QGridLayout(this);
+    layout->addLayout(left, 0, 0);
+    layout->addWidget(gbMySQL, 0, 1, Qt::AlignTop);
+    layout->addWidget(gbFTP, 0, 2, Qt::AlignTop);
+    layout->addLayout(right, 1, 2);
+    layout->addWidget(bSync, 1, 1, Qt::AlignTop | Qt::AlignLeft);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(1, 1);
+
+    connect(bCFGConferma, &QPushButton::clicked, this, &PreferencesPage::bCFGConfermaClick);
+    connect(bSync, &QPushButton::clicked, this, &PreferencesPage::syncRequested);
+    connect(bCFGAnnulla, &QPushButton::clicked, this, &PreferencesPage::ShowPreferences);
+    connect(sbPath, &QToolButton::clicked, this, &PreferencesPage::sbPathClick);
+    connect(sbDatabase, &QToolButton::clicked, this, &PreferencesPage::sbDatabaseClick);
+    connect(bOpenDatabase, &QPushButton::clicked, this, &PreferencesPage::bOpenDatabaseClick);
+    connect(bBackup, &QPushButton::clicked, this, &PreferencesPage::bBackupClick);
+    connect(bCreaDB, &QPushButton::clicked, this, &PreferencesPage::bCreaDBClick);
+    connect(cbCFGRememberDatabase, &QCheckBox::toggled, this, [](bool on) { prefs().RememberDatabase = on; });
+}
+
+void PreferencesPage::ShowPreferences()
+{
+    const Preferences &p = prefs();
+    eCFGLingua->setText(QString::number(p.DefaultLingua));
+    eCFGPath->setText(p.CopertinePath);
+    cbCFGAutoEdit->setChecked(p.AutoEdit);
+    cbPrenotatiSito->setChecked(p.PrenotatiSito);
+    cbPrenotatiLista->setChecked(p.PrenotatiLista);
+    eCFGMySQLServer->setText(p.MySQLServer);
+    ecfgMySQLDatabase->setText(p.MySQLDatabase);
+    ecfgMySQLPrefix->setText(p.MySQLPrefix);
+    ecfgMySQLUsername->setText(p.MySQLUsername);
+    ecfgMySQLPassword->setText(p.MySQLPassword);
+    cbcfgMySQLProtocol->setCurrentIndex(cbcfgMySQLProtocol->findText(p.MySQLProtocol, Qt::MatchExactly));
+    ecfgMySQLHTTPUrl->setText(p.MySQLHTTPUrl);
+    ecfgMySQLHTTPUser->setText(p.MySQLHTTPUser);
+    ecfgMySQLHTTPPass->setText(p.MySQLHTTPPass);
+    ecfgMySQLPort->setText(QString::number(p.MySQLPort));
+    ecfgFTPServer->setText(p.FTPServer);
+    ecfgFTPFilePath->setText(p.FTPFilePath);
+    ecfgFTPUsername->setText(p.FTPUsername);
+    ecfgFTPPassword->setText(p.FTPPassword);
+    cbcfgFTPPassivo->setChecked(p.FTPPassivo);
+    cbcfgFTPSSL->setChecked(p.FTPSSL);
+    eCFGSito->setText(p.URLSito);
+    eCFGCatalogo->setText(p.Catalogo);
+    cbOnlyFirst->setChecked(p.OnlyFirst);
+    cbCleanURLs->setChecked(p.CleanURLs);
+    eCFGDatabase->setText(p.CurrentDatabase);
+}
+
+bool PreferencesPage::ReadControls()
+{
+    Preferences &p = prefs();
+    if (!readInt(eCFGLingua, p.DefaultLingua))
+        return false;
+    p.CopertinePath = eCFGPath->text();
+    if (!p.CopertinePath.isEmpty() && !endsWithSeparator(p.CopertinePath))
+        p.CopertinePath += QLatin1Char('/');
+    p.AutoEdit = cbCFGAutoEdit->isChecked();
+    p.PrenotatiLista = cbPrenotatiLista->isChecked();
+    p.PrenotatiSito = cbPrenotatiSito->isChecked();
+    p.MySQLServer = eCFGMySQLServer->text();
+    p.MySQLDatabase = ecfgMySQLDatabase->text();
+    p.MySQLPrefix = ecfgMySQLPrefix->text();
+    if (!readInt(ecfgMySQLPort, p.MySQLPort))
+        return false;
+    p.MySQLUsername = ecfgMySQLUsername->text();
+    p.MySQLPassword = ecfgMySQLPassword->text();
+    p.MySQLProtocol = cbcfgMySQLProtocol->currentIndex() >= 0 ? cbcfgMySQLProtocol->currentText() : QString();
+    p.MySQLHTTPUrl = ecfgMySQLHTTPUrl->text();
+    p.MySQLHTTPUser = ecfgMySQLHTTPUser->text();
+    p.MySQLHTTPPass = ecfgMySQLHTTPPass->text();
+    p.FTPServer = ecfgFTPServer->text();
+    p.FTPUsername = ecfgFTPUsername->text();
+    p.FTPPassword = ecfgFTPPassword->text();
+    p.FTPFilePath = ecfgFTPFilePath->text();
+    if (!p.FTPFilePath.endsWith(QLatin1Char('/')))
+        p.FTPFilePath += QLatin1Char('/');
+    p.FTPPassivo = cbcfgFTPPassivo->isChecked();
+    p.FTPSSL = cbcfgFTPSSL->isChecked();
+    p.URLSito = eCFGSito->text();
+    p.Catalogo = eCFGCatalogo->text();
+    p.OnlyFirst = cbOnlyFirst->isChecked();
+    p.CleanURLs = cbCleanURLs->isChecked();
+    return true;
+}
+
+void PreferencesPage::bCFGConfermaClick()
+{
+    ReadControls();
+    SavePreferences(true);
+    emit confirmed();
+}
+
+void PreferencesPage::sbPathClick()
+{
+    const QString start = m_pathChosen ? QString() : prefs().CopertinePathAbs;
+    const QString file =
+        userDialogs().openFile(QStringLiteral("Scegli un'immagine"), start,
+                               QStringLiteral("Immagini (*.jpg *.jpeg *.png *.gif *.bmp);;Tutti i file (*)"));
+    if (file.isEmpty())
+        return;
+    m_pathChosen = true;
+    eCFGPath->setText(QFileInfo(file).absolutePath() + QLatin1Char('/'));
+}
+
+void PreferencesPage::ApplyCommerceMode(bool commerce)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{gbMySQL, gbFTP, cbPrenotatiSito, cbPrenotatiLista, cbOnlyFirst,
+                                                       cbCleanURLs, eCFGSito, eCFGCatalogo, lCFGSito, lCFGCatalogo, bSync})
+        w->setVisible(commerce);
+    bSync->setEnabled(commerce);
+}
+
+void PreferencesPage::sbDatabaseClick()
+{
+    const QString location = m_database.ChooseFile();
+    if (!location.isEmpty())
+        eCFGDatabase->setText(location);
+}
+
+void PreferencesPage::bOpenDatabaseClick()
+{
+    if (m_database.OpenDatabase(eCFGDatabase->text())) {
+        const QSignalBlocker block(cbCFGRememberDatabase);
+        cbCFGRememberDatabase->setChecked(false);
+    }
+}
+
+void PreferencesPage::bBackupClick()
+{
+    m_database.RunBackup();
+}
+
+void PreferencesPage::bCreaDBClick()
+{
+    m_database.CreateEmptyDatabase();
+}

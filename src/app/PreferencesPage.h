@@ -1,0 +1,66 @@
+#pragma once
+// The "Preferenze" page: the preferences in their controls, "Conferma" and
+// "Annulla", the covers folder button, the database file commands and the
+// program's name and version.
+#include "catalogue/DatabaseCommands.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TArc;
+class TVersionStaticText;
+
+class PreferencesPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PreferencesPage(TArc &arc, QWidget *parent = nullptr);
+
+    // Every preference into its control ("Annulla" too).
+    void ShowPreferences();
+    // The controls into the preferences, in the page's order; stops at the
+    // first number field that does not hold a whole number (false).
+    bool ReadControls();
+    // "Conferma": read, save everything, then confirmed() (apply and refresh).
+    void bCFGConfermaClick();
+    // The covers folder of a picture the user picks, into eCFGPath.
+    void sbPathClick();
+    // The shop controls, shown only in commerce mode.
+    void ApplyCommerceMode(bool commerce);
+
+    void sbDatabaseClick();
+    void bOpenDatabaseClick();
+    void bBackupClick();
+    void bCreaDBClick();
+
+    DatabaseCommands &Database() { return m_database; }
+
+    QLineEdit *eCFGLingua, *eCFGPath, *eCFGMySQLServer, *ecfgMySQLDatabase, *ecfgMySQLPrefix, *ecfgMySQLUsername,
+        *ecfgMySQLPassword, *ecfgMySQLHTTPUrl, *ecfgMySQLHTTPUser, *ecfgMySQLHTTPPass, *ecfgMySQLPort, *ecfgFTPServer,
+        *ecfgFTPFilePath, *ecfgFTPUsername, *ecfgFTPPassword, *eCFGSito, *eCFGCatalogo, *eCFGDatabase;
+    QLabel *lCFGSito, *lCFGCatalogo;
+    QComboBox *cbcfgMySQLProtocol;
+    QCheckBox *cbCFGAutoEdit, *cbPrenotatiSito, *cbPrenotatiLista, *cbcfgFTPPassivo, *cbcfgFTPSSL, *cbOnlyFirst,
+        *cbCleanURLs, *cbCFGRememberDatabase;
+    QGroupBox *gbMySQL, *gbFTP, *gbDatabase;
+    QToolButton *sbPath, *sbDatabase;
+    QPushButton *bSync, *bCFGConferma, *bCFGAnnulla, *bOpenDatabase, *bBackup, *bCreaDB;
+    TVersionStaticText *lProductName, *lFileVersion;
+
+signals:
+    // After "Conferma" saved: the main window applies the preferences and refreshes the list.
+    void confirmed();
+    // "Sync...": the main window opens the synchronisation window.
+    void syncRequested();
+
+private:
+    TArc &m_arc;
+    DatabaseCommands m_database;
+    bool m_pathChosen = false;
+};

@@ -1,0 +1,79 @@
+#include "app/QtUserDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+struct ButtonPair
+{
+    UserDialogs::Button ours;
+    QMessageBox::StandardButton qt;
+};
+constexpr ButtonPair kButtons[] = {
+    {UserDialogs::Ok, QMessageBox::Ok},       {UserDialogs::Cancel, QMessageBox::Cancel},
+    {UserDialogs::Yes, QMessageBox::Yes},     {UserDialogs::No, QMessageBox::No},
+    {UserDialogs::Abort, QMessageBox::Abort}, {UserDialogs::Retry, QMessageBox::Retry},
+    {UserDialogs::Ignore, QMessageBox::Ignore},
+};
+
+QMessageBox::Icon qtIcon(UserDialogs::Icon icon)
+{
+    switch (icon) {
+    case UserDialogs::Icon::Information:
+        return QMessageBox::Information;
+    case UserDialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case UserDialogs::Icon::Error:
+        return QMessageBox::Critical;
+    case UserDialogs::Icon::Question:
+        return QMessageBox::Question;
+    case UserDialogs::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+UserDialogs::Button QtUserDialogs::message(const QString &caption, const QString &text, Icon icon, Buttons buttons)
+{
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox::StandardButtons qtButtons;
+    for (const ButtonPair &p : kButtons)
+        if (buttons & p.ours)
+            qtButtons |= p.qt;
+    box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
+    const int result = box.exec();
+    for (const ButtonPair &p : kButtons)
+        if (result == p.qt)
+            return p.ours;
+    return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
+}
+
+std::optional<QString> QtUserDialogs::input(const QString &caption, const QString &prompt, const QString &value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtUserDialogs::openFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString QtUserDialogs::saveFile(const QString &caption, const QString &fileName, const QString &filter,
+                                const QString &defaultSuffix)
+{
+    QFileDialog dialog(QApplication::activeWindow(), caption, fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}

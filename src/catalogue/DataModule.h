@@ -1,0 +1,133 @@
+#pragma once
+// The data module: the one owner of the catalogue connection, its
+// transaction, every catalogue data set and the data sources that windows
+// bind to. The editing rules run inside its data sets' events.
+#include "catalogue/data/CodedFields.h"
+#include "catalogue/data/DataSource.h"
+#include "catalogue/data/MemTable.h"
+#include "catalogue/data/Script.h"
+#include "catalogue/data/SqlQuery.h"
+#include "catalogue/data/SqlTable.h"
+#include "catalogue/data/StoredProc.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbTransaction.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class TArc : public QObject
+{
+    Q_OBJECT
+public:
+    // The rows the browse grid holds on screen, for the neighbour rule.
+    struct BrowseWindow
+    {
+        QList<int> ids; // IDs of the held rows, top to bottom
+        int current = -1; // index of the current row in IDS
+    };
+
+    // Creation steps 2 to 5; step 6 (schema check, first connect) is Create().
+    explicit TArc(QObject *parent = nullptr);
+    ~TArc() override;
+
+    // Creation: program folder as current directory, settings read, marks
+    // cleared, connecting allowed, then the schema check and upgrade (which
+    // ends the program when the catalogue cannot be opened or upgraded).
+    void Create();
+
+    // Connection and transaction
+    fb::Connection UCFireBird;
+    fb::Transaction TransFB{UCFireBird};
+    fb::Transaction DefaultTransaction{UCFireBird}; // TStat and the upgrade
+
+    // Data sets (Part of the catalogue when their Tag is 1)
+    SqlTable TLibri, TLibriAux, TAutori, TAutoriAux, TAutoriLibri;
+    SqlQuery Varnok, QAutoriLibri, QSconti, UniQuery;
+    SqlTable TCategorie, TCollane, TEditori, TLingue, TCategorieAux, TCollaneAux, TEditoriAux;
+    SqlTable TFormati, TSupporti, TTipoAudio, TFormatiAux, TSupportiAux, TTipoAudioAux;
+    SqlTable TTipoAut, TParole, TParoleLibri, TLingueEX, TLingueSubt, TImmagini;
+    SqlTable TSconti, TStat, TModificati;
+    Script FBSconti, FBUpdate;
+    StoredProc spDuplicaLibri;
+    QTimer Timer1;
+
+    DataSource DSLibriEdit, DSLibriBrowse, DSAutori, DSAutoriAux, DSAutoriLibri, DSCategorie, DSCollane, DSEditori,
+        DSLingue, DSSconti, DSFormati, DSImmagini, DSLingueEX, DSLingueSubt, DSParole, DSParoleLibri, DSSupporti,
+        DSTipoAudio, DSTipoAut, DSStat;
+
+    // Author roles by ID
+    QStringList AuthorRoleNames, AuthorRoleShortNames;
+
+    // Browse WHERE clause parts
+    QString StatusCondition, KeywordCondition;
+
+    // Editing rule state
+    int CurrentItemId = 0;
+    int NeighbourItemId = -1;
+    int AfterDeleteItemId = -1;
+    bool NewItemPending = false;
+    bool ExportInProgress = false;
+    bool PostingAuthorLink = false;
+    bool SuspendCommits = false;
+    bool BulkUpdate = false;
+    bool SuspendAfterPost = false;
+    bool Duplicating = false;
+    bool SuppressModifiedMark = false;
+
+    // Hooks the main window fills
+    std::function<void(DataSet &)> OnItemPosted;             // after an item save
+    std::function<void()> OnImagesRefresh;                    // Timer1, and after an image delete
+    std::function<BrowseWindow()> VisibleBrowseRows;          // rows on screen; empty: around the current row
+    std::function<void(bool editing)> OnLinkGridsEditability; // the grid part of ApplyLinkEditability
+    std::function<void(int count)> OnBrowseCount;             // stNumero
+
+    // Opening
+    void OpenCatalogue(bool openBrowse, bool checkSchema);
+    void LoadAuthorRoles();
+    void ReopenBrowse();
+    // Locates the database from RequestedDatabase and attaches.
+    void Connect();
+    void CloseConnection();
+    bool Connected() const { return UCFireBird.isAttached(); }
+    // Runs the schema check and upgrade; false when it failed (the program
+    // then ends through the upgrade's program-end hook).
+    bool CheckSchema();
+
+    // The display lists of the coded fields (kinds, states with the commerce
+    // renaming of code 0, read states, author roles).
+    void FillCodedLists(bool commerce);
+    // AutoEdit of the fourteen data sources that follow the preference.
+    void ApplyAutoEdit(bool autoEdit);
+
+    // Editing helpers
+    void ApplyLinkEditability();
+    void MarkItemChanged();
+    // The main window's after-save routine: refresh, then back on the item or its neighbour.
+    void RelocateBrowseAfterSave();
+    // Every data set carrying the catalogue mark (tag 1).
+    QList<DataSet *> CatalogueDataSets() const;
+    QList<DataSet *> AllDataSets() const;
+
+    // Today, through the Clock seam; the date typing rule of the purchase and sale dates.
+    static bool ApplyTypedDate(Field &field, const QString &text, const QDate &today);
+    static QString StateExportText(const QVariant &state);
+
+private:
+    void defineDataSets();
+    void defineFields();
+    void wireRules();
+    void wireItemRules();
+    void wireLinkRules();
+    void wireLookupRules();
+    void followBrowseRow();
+    void followEditRow();
+    int computeNeighbour();
+    BrowseWindow browseWindowAroundCurrent();
+    void refusedDelete(DataSet &ds);
+
+    bool m_allowConnect = false;
+    int m_lastBrowseId = -1;
+};
+

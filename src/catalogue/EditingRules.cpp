@@ -1,0 +1,312 @@
+// The editing rules of the data module: item numbers and defaults, change
+// marks, commits after saves, the browse list's position after saves and
+// deletes, refused deletes of values in use, link rows and lookup rows.
+#include "catalogue/DataModule.h"
+
+#include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbStatement.h"
+#include "core/Config.h"
+#include "core/ScopedValue.h"
+#include "core/Seams.h"
+
+namespace {
+
+bool editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+
+// Runs FN and drops any error: rules that the user must not be bothered with.
+template <typename Fn> void quietly(Fn fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        // These rules only follow the user's action; failing them must not undo it.
+    }
+}
+
+int idOf(const DataSet &ds) { return ds.FieldByName(QStringLiteral("ID")).AsInteger(); }
+
+} // namespace
+
+void TArc::wireRules()
+{
+    connect(&DSLibriBrowse, &DataSource::dataChanged, this, [this](Field *field) {
+        if (!field)
+            followBrowseRow();
+    });
+    connect(&DSLibriBrowse, &DataSource::stateChanged, this, [this] {
+        if (OnBrowseCount && Varnok.Active())
+            OnBrowseCount(Varnok.RecordCount());
+    });
+    connect(&DSLibriEdit, &DataSource::dataChanged, this, [this](Field *field) {
+        if (!field)
+            followEditRow();
+    });
+    connect(&DSLibriEdit, &DataSource::stateChanged, this, [this] { ApplyLinkEditability(); });
+    wireItemRules();
+    wireLinkRules();
+    wireLookupRules();
+}
+
+void TArc::followBrowseRow()
+{
+    if (!Varnok.Active() || Varnok.IsEmpty()) {
+        m_lastBrowseId = -1;
+        return;
+    }
+    if (!TLibri.Active() || editing(TLibri))
+        return;
+    // Only a move to another row counts: a redisplay on the same row (the
+    // delete rule looks at the neighbours and comes back) leaves the editor alone.
+    const int id = idOf(Varnok);
+    if (id == m_lastBrowseId)
+        return;
+    m_lastBrowseId = id;
+    if (!TLibri.IsEmpty() && idOf(TLibri) == id)
+        return;
+    // An item stored by other means since the table was read: read it again.
+    if (!TLibri.Locate(QStringLiteral("ID"), id)) {
+        TLibri.Refresh();
+        TLibri.Locate(QStringLiteral("ID"), id);
+    }
+}
+
+void TArc::followEditRow()
+{
+    if (editing(TAutoriLibri))
+        quietly([this] { TAutoriLibri.Post(); });
+    const QString filter = QStringLiteral("Libro = %1").arg(TLibri.Active() ? idOf(TLibri) : 0);
+    for (SqlTable *t : {&TAutoriLibri, &TParoleLibri, &TLingueEX, &TLingueSubt, &TImmagini})
+        t->SetFilter(filter);
+    Timer1.stop();
+    Timer1.start();
+}
+
+TArc::BrowseWindow TArc::browseWindowAroundCurrent()
+{
+    // Without a grid: ten rows either side of the current one stand for the screen.
+    BrowseWindow w;
+    if (!Varnok.Active() || Varnok.IsEmpty())
+        return w;
+    const int cur = Varnok.RecNo();
+    Varnok.FetchTo(cur + 10);
+    const int first = std::max(1, cur - 10);
+    const int last = std::min(Varnok.FetchedCount(), cur + 10);
+    for (int r = first; r <= last; ++r)
+        Varnok.WithRecord(r, [&] { w.ids << idOf(Varnok); });
+    w.current = cur - first;
+    return w;
+}
+
+int TArc::computeNeighbour()
+{
+    const BrowseWindow w = VisibleBrowseRows ? VisibleBrowseRows() : browseWindowAroundCurrent();
+    if (w.ids.isEmpty() || w.current < 0)
+        return -1;
+    int p = w.current + 1;
+    if (!(p < w.ids.size() && p < Varnok.RecordCount()))
+        p -= 2;
+    for (int i = std::min<int>(p, int(w.ids.size()) - 1); i >= 0; --i)
+        if (w.ids[i] > 0)
+            return w.ids[i];
+    return -1;
+}
+
+void TArc::wireItemRules()
+{
+    TLibri.BeforeInsert = [this](DataSet &) {
+        try {
+            // The highest stored number + 1 (the same row TLibriAux would end on).
+            fb::Statement st(TransFB, QStringLiteral("SELECT MAX(ID) FROM LIBRI"));
+            st.open();
+            const int highest = st.fetch() && !st.isNull(0) ? st.value(0).toInt() : 0;
+            CurrentItemId = highest + 1;
+            NewItemPending = true;
+        } catch (const std::exception &) {
+        }
+    };
+    TLibri.OnNewRecord = [this](DataSet &ds) {
+        ds.FieldByName(QStringLiteral("ID")).SetAsInteger(CurrentItemId);
+        ds.FieldByName(QStringLiteral("LINGUA")).SetAsInteger(prefs().DefaultLingua);
+        for (const char *zero : {"STATO", "ANTOLOGIA", "LETTO", "TIPO"})
+            ds.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    };
+    TLibri.BeforeEdit = [this](DataSet &ds) { CurrentItemId = idOf(ds); };
+    TLibri.BeforePost = [this](DataSet &ds) {
+        if (PostingAuthorLink)
+            return;
+        Field &modified = ds.FieldByName(QStringLiteral("MODIFICATO"));
+        if (!SuppressModifiedMark && (modified.IsNull() || modified.AsInteger() != 1))
+            modified.SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("DATAMOD")).SetAsDate(appClock().today());
+        NeighbourItemId = BulkUpdate ? -1 : computeNeighbour();
+    };
+    TLibri.AfterPost = [this](DataSet &) {
+        if (BulkUpdate || Duplicating || SuspendAfterPost || SuspendCommits)
+            return;
+        if (editing(TAutoriLibri))
+            TAutoriLibri.Post();
+        TransFB.commitRetaining();
+        if (!SuppressModifiedMark && OnItemPosted)
+            OnItemPosted(TLibri);
+        NewItemPending = false;
+    };
+    TLibri.AfterCancel = [this](DataSet &ds) {
+        if (NewItemPending && !ds.IsEmpty()) {
+            NewItemPending = false;
+            ds.Delete();
+        }
+        NewItemPending = false;
+    };
+    TLibri.BeforeDelete = [this](DataSet &ds) {
+        const int id = idOf(ds);
+        if (Varnok.Active() && !Varnok.IsEmpty()) {
+            // The browse list is frozen while its cursor looks at the neighbours.
+            Varnok.DisableControls();
+            const int here = Varnok.RecNo();
+            Varnok.Next();
+            if (Varnok.Eof()) {
+                Varnok.Prior();
+                if (Varnok.RecNo() == here)
+                    Varnok.Prior();
+            }
+            AfterDeleteItemId = idOf(Varnok);
+            Varnok.SetRecNo(here);
+            Varnok.EnableControls();
+        }
+        if (idOf(ds) != id)
+            Abort();
+    };
+    TLibri.AfterDelete = [this](DataSet &) {
+        if (TransFB.isActive())
+            TransFB.commitRetaining();
+        NewItemPending = false;
+        if (Varnok.Active()) {
+            Varnok.Locate(QStringLiteral("ID"), AfterDeleteItemId);
+            Varnok.Refresh();
+        }
+    };
+}
+
+void TArc::MarkItemChanged()
+{
+    quietly([this] {
+        Field &modified = TLibri.FieldByName(QStringLiteral("MODIFICATO"));
+        if (!modified.IsNull() && modified.AsInteger() == 1)
+            return;
+        if (!editing(TLibri))
+            TLibri.Edit();
+        modified.SetAsInteger(1);
+    });
+}
+
+void TArc::RelocateBrowseAfterSave()
+{
+    Varnok.Refresh();
+    if (!Varnok.IsEmpty() && idOf(Varnok) == CurrentItemId)
+        return;
+    if (!Varnok.Locate(QStringLiteral("ID"), CurrentItemId))
+        Varnok.Locate(QStringLiteral("ID"), NeighbourItemId);
+}
+
+void TArc::ApplyLinkEditability()
+{
+    // With AutoEdit the links are always editable (also after it was turned on).
+    const bool isEditing = prefs().AutoEdit || editing(TLibri);
+    for (SqlTable *t : {&TAutoriLibri, &TParoleLibri, &TLingueEX, &TLingueSubt})
+        t->SetReadOnly(!isEditing);
+    if (OnLinkGridsEditability)
+        OnLinkGridsEditability(isEditing);
+}
+
+void TArc::wireLinkRules()
+{
+    TAutoriLibri.OnNewRecord = [this](DataSet &ds) {
+        ds.FieldByName(QStringLiteral("LIBRO")).SetAsInteger(idOf(TLibri));
+    };
+    TAutoriLibri.BeforePost = [this](DataSet &ds) {
+        ScopedMark posting(PostingAuthorLink, true);
+        if (!SuppressModifiedMark) {
+            quietly([&] {
+                if (TLibri.Active() && !TLibri.IsEmpty() && idOf(TLibri) == CurrentItemId) {
+                    MarkItemChanged();
+                } else {
+                    // Another item's link: mark that item changed directly.
+                    fb::Statement st(TransFB, QStringLiteral("UPDATE LIBRI SET MODIFICATO = 1 WHERE ID = :ID AND "
+                                                             "MODIFICATO IS DISTINCT FROM 1"));
+                    st.setParam(QStringLiteral("ID"), ds.FieldByName(QStringLiteral("LIBRO")).AsInteger());
+                    st.execute();
+                }
+            });
+        }
+    };
+    TAutoriLibri.AfterPost = [this](DataSet &) {
+        if (!SuspendCommits)
+            TransFB.commitRetaining();
+    };
+    TAutoriLibri.AfterDelete = [this](DataSet &) {
+        if (!SuppressModifiedMark)
+            MarkItemChanged();
+    };
+
+    for (SqlTable *t : {&TParoleLibri, &TLingueEX, &TLingueSubt, &TImmagini}) {
+        t->OnNewRecord = [this](DataSet &ds) { ds.FieldByName(QStringLiteral("LIBRO")).SetAsInteger(idOf(TLibri)); };
+        t->AfterPost = [this, t](DataSet &) {
+            if (!SuspendCommits)
+                TransFB.commitRetaining();
+            t->Refresh();
+        };
+    }
+    TImmagini.BeforePost = [](DataSet &ds) { ds.FieldByName(QStringLiteral("MODIFICATO")).SetAsInteger(1); };
+    TImmagini.AfterDelete = [this](DataSet &) {
+        if (OnImagesRefresh)
+            OnImagesRefresh();
+    };
+}
+
+void TArc::refusedDelete(DataSet &ds)
+{
+    ds.OnDeleteError = [](DataSet &, const std::exception &e, DataAction &action) {
+        if (ErrorText(e).contains(QStringLiteral("violation of FOREIGN KEY constraint"))) {
+            userDialogs().message(QStringLiteral("Attenzione:"), QStringLiteral("Non puoi cancellare un valore in uso!"),
+                                  UserDialogs::Icon::Warning);
+            action = DataAction::Abort;
+        }
+    };
+}
+
+void TArc::wireLookupRules()
+{
+    const auto markChanged = [](DataSet &ds) { ds.FieldByName(QStringLiteral("MODIFICATO")).SetAsInteger(1); };
+    const struct
+    {
+        SqlTable *table;
+        bool mark;
+        QList<SqlTable *> reread;
+    } rules[] = {
+        {&TAutori, true, {&TAutoriAux, &TAutori}},
+        {&TEditori, true, {&TEditori, &TEditoriAux}},
+        {&TCollane, true, {&TCollane, &TCollaneAux}},
+        {&TCategorie, true, {&TCategorie, &TCategorieAux}},
+        {&TLingue, true, {&TLingue}},
+        {&TFormati, false, {&TFormati, &TFormatiAux}},
+        {&TSupporti, false, {&TSupporti, &TSupportiAux}},
+        {&TTipoAudio, false, {&TTipoAudio, &TTipoAudioAux}},
+        {&TParole, false, {&TParole}},
+    };
+    for (const auto &r : rules) {
+        if (r.mark)
+            r.table->BeforePost = markChanged;
+        const QList<SqlTable *> reread = r.reread;
+        r.table->AfterPost = [this, reread](DataSet &) {
+            if (!SuspendCommits)
+                TransFB.commitRetaining();
+            for (SqlTable *t : reread)
+                if (t->Active())
+                    t->Refresh();
+        };
+    }
+    for (SqlTable *t : {&TCategorie, &TCollane, &TEditori, &TLingue, &TAutori, &TAutoriLibri, &TParole, &TFormati,
+                        &TSupporti, &TTipoAudio, &TTipoAut})
+        refusedDelete(*t);
+}

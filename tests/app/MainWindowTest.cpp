@@ -1,0 +1,228 @@
+// Start-up, commerce mode, the error reporter, the wheel router and the
+// preferences page.
+#include "support/MainWindowFixture.h"
+
+#include "app/ErrorReporter.h"
+#include "app/PreferencesPage.h"
+#include "app/WheelRouter.h"
+#include "browse/BrowsePage.h"
+#include "catalogue/data/DataError.h"
+#include "core/IniFile.h"
+#include "widgets/DBGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+
+namespace {
+
+class WheelCounter : public QObject
+{
+public:
+    int count = 0;
+    QPoint angle;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Wheel) {
+            ++count;
+            angle = static_cast<QWheelEvent *>(e)->angleDelta();
+        }
+        return false;
+    }
+};
+
+bool tabShown(QTabWidget *tabs, const QString &text)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == text)
+            return tabs->isTabVisible(i);
+    return false;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, CommerceModeDecidesPagesColumnsAndStateNames)
+{
+    const struct
+    {
+        bool commerce;
+        QString state0;
+    } cases[] = {{false, QStringLiteral("Archivio")}, {true, QStringLiteral("Da vendere")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.commerce);
+        prefs().LastBackup = clock.today();
+        main.reset();
+        arc.reset();
+        writePreferences({QStringLiteral("Commercio=%1").arg(c.commerce ? 1 : 0)});
+        startArc();
+        exec(QStringLiteral("DELETE FROM LIBRI"));
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (1, 'A', 0, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (2, 'B', 0, 2, 0)"));
+        TFMain &w = startMain();
+
+        EXPECT_EQ(tabShown(w.PageControl1, QStringLiteral("Sconti")), c.commerce);
+        EXPECT_TRUE(tabShown(w.PageControl1, QStringLiteral("Preferenze")));
+        EXPECT_EQ(w.PageControl1->currentWidget(), w.Browse);
+        for (const char *field : {"NOVITA", "VENDICHI", "VENDIDATA", "SITO", "COMPRADOVE", "COMPRAPREZZO"}) {
+            const int col = w.Browse->FindBrowseColumn(QString::fromLatin1(field));
+            ASSERT_GE(col, 0) << field;
+            EXPECT_EQ(w.Browse->GLibri->Column(col).Visible, c.commerce) << field;
+        }
+        EXPECT_EQ(w.Browse->GLibri->ColumnCount(), 43);
+        EXPECT_EQ(w.Preferenze->gbMySQL->isHidden(), !c.commerce);
+        EXPECT_EQ(w.Preferenze->gbFTP->isHidden(), !c.commerce);
+        EXPECT_EQ(w.Preferenze->eCFGSito->isHidden(), !c.commerce);
+
+        // The list opens on entry 1, state 0, named for the mode everywhere.
+        EXPECT_EQ(w.Browse->cbFiltroStato->count(), 9);
+        EXPECT_EQ(w.Browse->cbFiltroStato->currentIndex(), 1);
+        EXPECT_EQ(w.Browse->cbFiltroStato->currentText(), c.state0);
+        EXPECT_EQ(arc->StatusCondition, QStringLiteral("STATO = 0"));
+        EXPECT_EQ(browseIds(), QList<int>{1});
+        EXPECT_EQ(arc->Varnok.FieldByName(QStringLiteral("STATO")).AsString(), c.state0);
+        EXPECT_EQ(w.Browse->stNumero->text(), QStringLiteral("1"));
+    }
+}
+
+TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderTheRaisersName)
+{
+    QWidget named;
+    named.setObjectName(QStringLiteral("GLibri"));
+    QPushButton unnamed;
+    const struct
+    {
+        QObject *raiser;
+        std::function<void()> raise;
+        QStringList shown;
+    } cases[] = {
+        {&named,
+         [] { throw DataError(QStringLiteral("Campo obbligatorio")); },
+         {QStringLiteral("GLibri|Campo obbligatorio")}},
+        {&unnamed, [] { throw std::runtime_error("boom"); }, {QStringLiteral("QPushButton|boom")}},
+        {&named, [] { Abort(); }, {}},
+    };
+    for (const auto &c : cases) {
+        dialogs.clear();
+        const bool delivered = ErrorReporter::Guard(c.raiser, [&] {
+            c.raise();
+            return true;
+        });
+        EXPECT_FALSE(delivered);
+        EXPECT_EQ(dialogs.messages(), c.shown);
+    }
+    // Nothing thrown: delivered as usual.
+    EXPECT_TRUE(ErrorReporter::Guard(&named, [] { return true; }));
+}
+
+TEST_F(MainWindowTest, WheelGoesToTheControlUnderThePointerNotTheFocusedEdit)
+{
+    TFMain &w = startMain();
+    w.resize(1000, 700);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QLineEdit *edit = w.Browse->eRicerca;
+    edit->setFocus();
+    // The offscreen platform finds no window at a screen position: look inside the main window.
+    w.wheelRouter->WidgetAt = [&](const QPoint &p) { return w.childAt(w.mapFromGlobal(p)); };
+
+    WheelCounter atGrid, atEdit;
+    QWidget *grid = w.Browse->GLibri;
+    QWidget *under = w.childAt(w.mapFromGlobal(grid->mapToGlobal(QPoint(20, 20))));
+    ASSERT_TRUE(under == grid || grid->isAncestorOf(under));
+    under->installEventFilter(&atGrid);
+    edit->installEventFilter(&atEdit);
+
+    const QPointF global = grid->mapToGlobal(QPointF(20, 20));
+    QWheelEvent turn(edit->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(edit, &turn);
+    EXPECT_EQ(atGrid.count, 1);
+    EXPECT_EQ(atEdit.count, 0);
+    EXPECT_EQ(atGrid.angle, QPoint(0, -120));
+
+    // Over the edit itself: delivered as usual.
+    const QPointF overEdit = edit->mapToGlobal(QPointF(5, 5));
+    QWheelEvent own(QPointF(5, 5), overEdit, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+    QApplication::sendEvent(edit, &own);
+    EXPECT_EQ(atEdit.count, 1);
+    EXPECT_EQ(atGrid.count, 1);
+}
+
+TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)
+{
+    TFMain &w = startMain();
+    PreferencesPage *p = w.Preferenze;
+    const struct
+    {
+        QString lingua, port, ftpFolder, covers;
+        int expLingua, expPort;
+        QString expFtp, expCovers;
+    } cases[] = {
+        // A bad language number stops reading at once: everything keeps its value.
+        {QStringLiteral("abc"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 1, 0,
+         QString(), QString()},
+        {QStringLiteral("4"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 4, 3306,
+         QStringLiteral("img/"), QStringLiteral("covers/")},
+        {QStringLiteral("5"), QStringLiteral("3307"), QStringLiteral("img/"), QStringLiteral("c/"), 5, 3307,
+         QStringLiteral("img/"), QStringLiteral("c/")},
+        {QStringLiteral("6"), QStringLiteral("x"), QStringLiteral("pics"), QStringLiteral("d"), 6, 3307,
+         QStringLiteral("img/"), QStringLiteral("d/")},
+        {QStringLiteral("7"), QStringLiteral("1"), QString(), QString(), 7, 1, QStringLiteral("/"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lingua.toStdString());
+        p->eCFGLingua->setText(c.lingua);
+        p->ecfgMySQLPort->setText(c.port);
+        p->ecfgFTPFilePath->setText(c.ftpFolder);
+        p->eCFGPath->setText(c.covers);
+        p->bCFGConferma->click();
+        EXPECT_EQ(prefs().DefaultLingua, c.expLingua);
+        EXPECT_EQ(prefs().MySQLPort, c.expPort);
+        EXPECT_EQ(prefs().FTPFilePath, c.expFtp);
+        EXPECT_EQ(prefs().CopertinePath, c.expCovers);
+        // The file is written in every case, with the values now held.
+        settingsFile().reload();
+        EXPECT_EQ(settingsFile().readInt(QStringLiteral("Preferenze"), QStringLiteral("DefaultLingua"), -1),
+                  c.expLingua);
+        EXPECT_EQ(settingsFile().readString(QStringLiteral("Preferenze"), QStringLiteral("FTPFilePath")), c.expFtp);
+    }
+    // "Annulla" puts back what was confirmed.
+    p->eCFGLingua->setText(QStringLiteral("99"));
+    p->bCFGAnnulla->click();
+    EXPECT_EQ(p->eCFGLingua->text(), QStringLiteral("7"));
+}
+
+TEST_F(MainWindowTest, ConfermaAppliesAutoEdit)
+{
+    TFMain &w = startMain();
+    w.show();
+    EXPECT_FALSE(arc->DSLibriEdit.AutoEdit());
+    w.Preferenze->cbCFGAutoEdit->setChecked(true);
+    w.Preferenze->bCFGConferma->click();
+    EXPECT_TRUE(arc->DSLibriEdit.AutoEdit());
+    EXPECT_TRUE(arc->DSAutori.AutoEdit());
+}
+
+TEST_F(MainWindowTest, ProgramEndSavesColumnWidthsAndTheyComeBack)
+{
+    TFMain &w = startMain();
+    const int col = w.Browse->FindBrowseColumn(QStringLiteral("TITOLO"));
+    EXPECT_EQ(w.Browse->GLibri->ColumnWidth(col), 200);
+    w.Browse->GLibri->SetColumnWidth(col, 321);
+    prefs().LastBackup = clock.today();
+    main.reset();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+    TFMain &again = startMain();
+    EXPECT_EQ(again.Browse->GLibri->ColumnWidth(col), 321);
+}

@@ -4,14 +4,12 @@
 #include "core/IniFile.h"
 #include "core/Seams.h"
 #include "widgets/DBGrid.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -28,7 +26,7 @@ QAction *menuAction(QMenu *menu, const char *name, const QString &text)
 
 } // namespace
 
-TFColonne::TFColonne(DBGrid &grid, QWidget *parent) : QDialog(parent), m_grid(grid)
+TFColonne::TFColonne(DBGrid &grid, QWidget *parent) : PlacedDialog(parent), m_grid(grid)
 {
     setObjectName(QStringLiteral("FColonne"));
     setWindowTitle(QStringLiteral("Nascondi colonne"));
@@ -273,22 +271,10 @@ void TFColonne::bOKClick()
     accept();
 }
 
-void TFColonne::showEvent(QShowEvent *e)
-{
-    if (!m_placed && !e->spontaneous()) {
-        m_placed = true;
-        RestoreWindowPosition(this, true);
-        RestoreWindowSize(this, true);
-    }
-    QDialog::showEvent(e);
-}
-
 void TFColonne::done(int result)
 {
-    SaveWindowPosition(this);
-    SaveWindowSize(this);
     // Anything but OK drops the unsaved changes to the layouts.
     if (result != QDialog::Accepted)
         loadLayouts();
-    QDialog::done(result);
+    PlacedDialog::done(result);
 }

@@ -3,14 +3,14 @@
 // which order and how wide, and the named layouts kept in [Colonne].
 #include "browse/ColumnLayouts.h"
 
-#include <QDialog>
+#include "widgets/PlacedDialog.h"
 
 class DBGrid;
 class QListWidget;
 class QMenu;
 class QPushButton;
 
-class TFColonne : public QDialog
+class TFColonne : public PlacedDialog
 {
     Q_OBJECT
 public:
@@ -43,7 +43,6 @@ public:
     QPushButton *bAnnulla = nullptr;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void done(int result) override;
 
 private:
@@ -53,5 +52,4 @@ private:
 
     DBGrid &m_grid;
     int m_columnCount = 0;
-    bool m_placed = false;
 };

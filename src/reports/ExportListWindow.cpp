@@ -1,7 +1,6 @@
 #include "reports/ExportListWindow.h"
 
 #include "core/Config.h"
-#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -97,7 +96,7 @@ void ExportListBox::paintEvent(QPaintEvent *e)
 }
 
 TFLista::TFLista(std::function<std::vector<GridColumnInfo>()> grid, QWidget *parent)
-    : QDialog(parent), m_grid(std::move(grid))
+    : PlacedDialog(parent), m_grid(std::move(grid))
 {
     setObjectName(QStringLiteral("FLista"));
     setWindowTitle(QStringLiteral("Dati da esportare"));
@@ -205,21 +204,4 @@ void TFLista::bOKClick()
             Lista[k++] = {QString(), QStringLiteral("ALTRI"), -1, false};
     }
     accept();
-}
-
-void TFLista::showEvent(QShowEvent *e)
-{
-    if (!m_placed && !e->spontaneous()) {
-        m_placed = true;
-        RestoreWindowPosition(this, true);
-        RestoreWindowSize(this, true);
-    }
-    QDialog::showEvent(e);
-}
-
-void TFLista::done(int result)
-{
-    SaveWindowPosition(this);
-    SaveWindowSize(this);
-    QDialog::done(result);
 }

@@ -3,7 +3,7 @@
 // browse list's spreadsheet export from the browse grid's columns.
 #include "reports/ExportList.h"
 
-#include <QDialog>
+#include "widgets/PlacedDialog.h"
 #include <QListWidget>
 #include <functional>
 
@@ -33,7 +33,7 @@ private:
     bool m_dragging = false;
 };
 
-class TFLista : public QDialog
+class TFLista : public PlacedDialog
 {
     Q_OBJECT
 public:
@@ -54,15 +54,10 @@ public:
     QPushButton *bPredefinita = nullptr;
     QPushButton *bGriglia = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-    void done(int result) override;
-
 private:
     void addAvailable(const QString &caption);
     // Columns whose field the commerce setting does not hide.
     std::vector<GridColumnInfo> listedColumns() const;
 
     std::function<std::vector<GridColumnInfo>()> m_grid;
-    bool m_placed = false;
 };

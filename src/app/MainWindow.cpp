@@ -21,6 +21,7 @@
 #include "widgets/GridHelpers.h"
 
 #include "browse/editor/ItemEditor.h"
+#include "reports/BrowseListExport.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -117,6 +118,8 @@ void TFMain::buildPages()
     setCentralWidget(PageControl1);
 
     Browse = new BrowsePage(m_arc);
+    new BrowseListExport(m_arc, *Browse->GLibri, *Browse, Browse->CommandBar,
+                         [this](int entry) { Browse->SelectStatus(entry); });
     PageControl1->addTab(Browse, QStringLiteral("Libri"));
     Autori = new LookupPage(m_arc, LookupPage::Authors);
     PageControl1->addTab(Autori, QStringLiteral("Autori"));

@@ -1,6 +1,5 @@
 #include "browse/BrowsePage.h"
 
-#include "browse/BrowseExport.h"
 #include "browse/ColumnLayoutWindow.h"
 #include "browse/logic/BrowseFilters.h"
 #include "catalogue/DataModule.h"
@@ -184,7 +183,7 @@ BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
     connect(cbFiltroStato, &QComboBox::currentIndexChanged, this, [this] { cbFiltroStatoChange(); });
     eRicerca->installEventFilter(this);
     wireDataModule();
-    Export = new BrowseExport(*this, m_arc, barLayout);
+    CommandBar = barLayout;
     installEventFilter(this);
 }
 
@@ -268,11 +267,9 @@ void BrowsePage::cbFiltroStatoChange()
 
 bool BrowsePage::eventFilter(QObject *watched, QEvent *event)
 {
-    // The windows built from the grid are made when the program has set it up.
-    if (watched == this && event->type() == QEvent::Show && !m_columns) {
+    // The layouts window keeps the grid as the program set it up.
+    if (watched == this && event->type() == QEvent::Show && !m_columns)
         ColumnWindow();
-        Export->Lista();
-    }
     if (watched == eRicerca && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class DBGrid;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -12,7 +13,6 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 class TArc;
-class BrowseExport;
 class ItemEditor;
 class TFColonne;
 
@@ -60,8 +60,8 @@ public:
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.
     ItemEditor *editor = nullptr;
-    // The export button, its menu and the month chooser.
-    BrowseExport *Export = nullptr;
+    // The command bar's layout, for the commands other subsystems add to it.
+    QBoxLayout *CommandBar = nullptr;
 
 signals:
     // "&Togli filtro" of the popup menu (tag 5).

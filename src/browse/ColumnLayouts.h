@@ -2,7 +2,7 @@
 // Named column layouts of the browse grid and their section [Colonne] of the
 // settings file: titles of the shown columns joined by "|", their widths as
 // four upper-case hexadecimal digits each (FFFF: leave the width as it is).
-#include "reports/ExportList.h"
+#include "browse/logic/ListaCampi.h"
 
 #include <QList>
 

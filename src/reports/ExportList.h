@@ -3,30 +3,11 @@
 // with the column layouts, the default list, the items writer's initial
 // content, how a composed list is applied to the writer, and the cell texts
 // the program changes on the way.
-#include <QString>
+#include "browse/logic/ListaCampi.h"
+
 #include <QStringList>
-#include <vector>
 
 class SpreadsheetExport;
-
-// One entry of an export list or of a column layout.
-struct TListaCampi
-{
-    QString Campo;      // field name (filled only in the built-in tables)
-    QString Titolo;     // column caption; empty = unused entry
-    int Larghezza = 0;  // characters (export list) or pixels (layouts); -1 = take it from the grid
-    bool Visibile = false;
-};
-using AListaCampi = std::vector<TListaCampi>;
-
-// A browse-grid column as the export list and the column layouts see it.
-struct GridColumnInfo
-{
-    QString field;
-    QString title;
-    int width = 0; // pixels
-    bool visible = true;
-};
 
 namespace exportlist {
 

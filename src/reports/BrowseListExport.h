@@ -5,22 +5,24 @@
 #include "reports/ItemsExport.h"
 
 #include <QObject>
-#include <memory>
+#include <functional>
 
+class DBGrid;
 class QBoxLayout;
 class QComboBox;
 class QMenu;
 class QToolButton;
-class BrowsePage;
+class QWidget;
 class TFLista;
 
-class BrowseExport : public QObject
+class BrowseListExport : public QObject
 {
     Q_OBJECT
 public:
-    // Puts the button and the month chooser at the end of BAR.
-    BrowseExport(BrowsePage &page, TArc &arc, QBoxLayout *bar);
-    ~BrowseExport() override;
+    // Puts the button and the month chooser at the end of BAR, on PAGE.
+    // SELECTSTATUS applies an entry of the page's state filter as the user's choice does.
+    BrowseListExport(TArc &arc, DBGrid &grid, QWidget &page, QBoxLayout *bar, std::function<void(int)> selectStatus);
+    ~BrowseListExport() override;
 
     // "&Tutti" (ALL) and "Solo &filtrati"; true when a workbook was written.
     bool ExportList(bool all);
@@ -29,7 +31,7 @@ public:
     // The month chooser's colour follows its month (white when none).
     void cbMeseChange();
 
-    TFLista &Lista();
+    TFLista &Lista() { return *m_lista; }
     ItemsExport &Items() { return m_items; }
 
     QToolButton *sbEsporta = nullptr;
@@ -37,8 +39,8 @@ public:
     QComboBox *cbMese = nullptr;
 
 private:
-    BrowsePage &m_page;
-    TArc &m_arc;
+    DBGrid &m_grid;
+    std::function<void(int)> m_selectStatus;
     ItemsExport m_items;
     TFLista *m_lista = nullptr;
 };

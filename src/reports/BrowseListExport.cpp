@@ -1,6 +1,5 @@
-#include "browse/BrowseExport.h"
+#include "reports/BrowseListExport.h"
 
-#include "browse/BrowsePage.h"
 #include "core/Config.h"
 #include "core/Seams.h"
 #include "reports/ExportListWindow.h"
@@ -33,8 +32,9 @@ std::vector<GridColumnInfo> gridColumns(const DBGrid &grid)
 
 } // namespace
 
-BrowseExport::BrowseExport(BrowsePage &page, TArc &arc, QBoxLayout *bar)
-    : QObject(&page), m_page(page), m_arc(arc), m_items(arc)
+BrowseListExport::BrowseListExport(TArc &arc, DBGrid &grid, QWidget &page, QBoxLayout *bar,
+                                   std::function<void(int)> selectStatus)
+    : QObject(&page), m_grid(grid), m_selectStatus(std::move(selectStatus)), m_items(arc)
 {
     setObjectName(QStringLiteral("BrowseExport"));
     sbEsporta = new QToolButton(&page);
@@ -51,7 +51,7 @@ BrowseExport::BrowseExport(BrowsePage &page, TArc &arc, QBoxLayout *bar)
     imposta->setObjectName(QStringLiteral("Imposta1"));
     connect(tutti, &QAction::triggered, this, [this] { ExportList(true); });
     connect(filtrati, &QAction::triggered, this, [this] { ExportList(false); });
-    connect(imposta, &QAction::triggered, this, &BrowseExport::ImpostaClick);
+    connect(imposta, &QAction::triggered, this, &BrowseListExport::ImpostaClick);
     connect(sbEsporta, &QToolButton::clicked, this,
             [this] { pmEsporta->popup(sbEsporta->mapToGlobal(sbEsporta->rect().center())); });
 
@@ -64,23 +64,18 @@ BrowseExport::BrowseExport(BrowsePage &page, TArc &arc, QBoxLayout *bar)
     cbMese->setCurrentIndex(-1);
     cbMese->setAutoFillBackground(true);
     cbMese->setVisible(prefs().Vecchio);
-    connect(cbMese, &QComboBox::currentIndexChanged, this, &BrowseExport::cbMeseChange);
+    connect(cbMese, &QComboBox::currentIndexChanged, this, &BrowseListExport::cbMeseChange);
     cbMeseChange();
 
     bar->addWidget(sbEsporta);
     bar->addWidget(cbMese);
+    // Made once at start-up, with its default list.
+    m_lista = new TFLista([this] { return gridColumns(m_grid); }, &page);
 }
 
-BrowseExport::~BrowseExport() = default;
+BrowseListExport::~BrowseListExport() = default;
 
-TFLista &BrowseExport::Lista()
-{
-    if (!m_lista)
-        m_lista = new TFLista([this] { return gridColumns(*m_page.GLibri); }, &m_page);
-    return *m_lista;
-}
-
-void BrowseExport::cbMeseChange()
+void BrowseListExport::cbMeseChange()
 {
     const int m = cbMese->currentIndex();
     const QColor colour = m >= 0 && m < 12 ? QColor::fromRgb(SpreadsheetExport::MonthColours()[m]) : QColor(Qt::white);
@@ -91,13 +86,13 @@ void BrowseExport::cbMeseChange()
     cbMese->setPalette(p);
 }
 
-bool BrowseExport::ExportList(bool all)
+bool BrowseListExport::ExportList(bool all)
 {
     ItemsExport::Steps steps;
     steps.all = all;
     steps.selectState = [this] {
-        if (prefs().Commercio)
-            m_page.SelectStatus(prefs().PrenotatiLista ? 8 : 1);
+        if (prefs().Commercio && m_selectStatus)
+            m_selectStatus(prefs().PrenotatiLista ? 8 : 1);
     };
     steps.askFile = [] {
         return userDialogs().saveFile(QStringLiteral("Esportazione lista"), QString(),
@@ -116,9 +111,8 @@ bool BrowseExport::ExportList(bool all)
     return m_items.Run(steps);
 }
 
-void BrowseExport::ImpostaClick()
+void BrowseListExport::ImpostaClick()
 {
-    TFLista &lista = Lista();
-    if (lista.exec() == QDialog::Accepted)
-        exportlist::Apply(lista.Lista, gridColumns(*m_page.GLibri), m_items.Writer);
+    if (m_lista->exec() == QDialog::Accepted)
+        exportlist::Apply(m_lista->Lista, gridColumns(m_grid), m_items.Writer);
 }

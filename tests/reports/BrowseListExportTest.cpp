@@ -1,10 +1,10 @@
 // The browse page's export through its button and menu: the state filter of
 // "&Tutti" in commerce mode, the list put back after a cancelled question or a
 // failed write, the month chooser, and "&Imposta..." with TFLista.
-#include "reports/ExportFixture.h"
+#include "ExportFixture.h"
 
-#include "browse/BrowseExport.h"
 #include "browse/BrowsePage.h"
+#include "reports/BrowseListExport.h"
 #include "reports/ExportListWindow.h"
 #include "support/WorkbookReader.h"
 #include "widgets/DBGrid.h"
@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-class BrowseExportTest : public ExportFixture
+class BrowseListExportTest : public ExportFixture
 {
 protected:
     void start(bool commerce, bool prenotatiLista = false, bool vecchio = false)
@@ -28,6 +28,9 @@ protected:
         arc->FillCodedLists(commerce);
         addItems();
         page = std::make_unique<BrowsePage>(*arc);
+        // Wired as the main window wires it.
+        new BrowseListExport(*arc, *page->GLibri, *page, page->CommandBar,
+                             [this](int entry) { page->SelectStatus(entry); });
         page->FillStatusEntries(commerce);
         page->ApplyCommerceMode(commerce);
         page->resize(1200, 700);
@@ -61,7 +64,7 @@ protected:
     std::unique_ptr<BrowsePage> page;
 };
 
-TEST_F(BrowseExportTest, AllInCommerceModeExportsItemsForSaleAndKeepsThatFilter)
+TEST_F(BrowseListExportTest, AllInCommerceModeExportsItemsForSaleAndKeepsThatFilter)
 {
     start(true);
     page->SetColumnFilter(QStringLiteral("TITOLO"), QStringLiteral("T1"));
@@ -87,7 +90,7 @@ TEST_F(BrowseExportTest, AllInCommerceModeExportsItemsForSaleAndKeepsThatFilter)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(BrowseExportTest, AllWithReservedInTheListTakesBothStates)
+TEST_F(BrowseListExportTest, AllWithReservedInTheListTakesBothStates)
 {
     start(true, true);
     dialogs.queueFile(target());
@@ -97,7 +100,7 @@ TEST_F(BrowseExportTest, AllWithReservedInTheListTakesBothStates)
     EXPECT_EQ(wb.rowCount(), 5);
 }
 
-TEST_F(BrowseExportTest, CancelledOrFailedRunsLeaveTheListAsItWas)
+TEST_F(BrowseListExportTest, CancelledOrFailedRunsLeaveTheListAsItWas)
 {
     start(false);
     page->SetColumnFilter(QStringLiteral("TITOLO"), QStringLiteral("T"));
@@ -119,7 +122,7 @@ TEST_F(BrowseExportTest, CancelledOrFailedRunsLeaveTheListAsItWas)
     EXPECT_FALSE(arc->ExportInProgress);
 }
 
-TEST_F(BrowseExportTest, MonthChooserColoursItselfAndTheCaptions)
+TEST_F(BrowseListExportTest, MonthChooserColoursItselfAndTheCaptions)
 {
     start(false, false, true);
     auto *months = page->findChild<QComboBox *>(QStringLiteral("cbMese"));
@@ -139,7 +142,7 @@ TEST_F(BrowseExportTest, MonthChooserColoursItselfAndTheCaptions)
     EXPECT_EQ(wb.cell(3, 1).fill, QStringLiteral("FF99CC"));
 }
 
-TEST_F(BrowseExportTest, WithoutTheLegendModeTheChooserIsHidden)
+TEST_F(BrowseListExportTest, WithoutTheLegendModeTheChooserIsHidden)
 {
     start(false);
     EXPECT_FALSE(page->findChild<QComboBox *>(QStringLiteral("cbMese"))->isVisible());
@@ -150,7 +153,7 @@ TEST_F(BrowseExportTest, WithoutTheLegendModeTheChooserIsHidden)
     EXPECT_EQ(wb.cell(2, 1).value.toString(), QStringLiteral("STATO"));
 }
 
-TEST_F(BrowseExportTest, ListComposedInTheWindowGoesToTheWriter)
+TEST_F(BrowseListExportTest, ListComposedInTheWindowGoesToTheWriter)
 {
     start(false);
     bool seen = false;

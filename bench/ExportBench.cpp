@@ -5,8 +5,8 @@
 #include "Bench.h"
 
 #include "catalogue/DataModule.h"
-#include "catalogue/data/DataError.h"
 #include "catalogue/data/CodedFields.h"
+#include "catalogue/data/DataError.h"
 #include "catalogue/fb/FbStatement.h"
 #include "core/Config.h"
 #include "reports/ExportList.h"
@@ -68,8 +68,7 @@ double runStatement(TArc &arc, const QStringList &fields, std::vector<std::vecto
                 return i;
         return -1;
     }();
-    const QStringList kinds =
-        static_cast<TListField &>(arc.Varnok.FieldByName(QStringLiteral("TIPO"))).DisplayValues();
+    const QStringList kinds = static_cast<TListField &>(arc.Varnok.FieldByName(QStringLiteral("TIPO"))).DisplayValues();
     ItemCellText text(fields);
     rows = 0;
     while (st.fetch()) {
@@ -157,7 +156,8 @@ int exportXlsx(const bench::Options &opt)
     QTemporaryDir dir;
     try {
         TArc arc;
-        prefs().RequestedDatabase = opt.database.contains(QLatin1Char(':')) ? opt.database : QLatin1Char(':') + opt.database;
+        prefs().RequestedDatabase =
+            opt.database.contains(QLatin1Char(':')) ? opt.database : QLatin1Char(':') + opt.database;
         arc.OpenCatalogue(false, false);
         if (!arc.Connected())
             return 1;
@@ -180,7 +180,8 @@ int exportXlsx(const bench::Options &opt)
         statement = runStatement(arc, fieldsOnly.ExportedFields, nullptr, rows);
         const long peakStatement = statusKb("VmHWM:");
         long peakAll = 0, peakSmall = 0;
-        const double small = timedExport(arc, QStringLiteral("LIBRI.ID <= 1000"), dir.filePath(QStringLiteral("small.xlsx")), peakSmall);
+        const double small =
+            timedExport(arc, QStringLiteral("LIBRI.ID <= 1000"), dir.filePath(QStringLiteral("small.xlsx")), peakSmall);
         const double all = timedExport(arc, QString(), dir.filePath(QStringLiteral("all.xlsx")), peakAll);
 
         bench::report(QStringLiteral("export.xlsx.rows"), double(rows), QStringLiteral("rows"));

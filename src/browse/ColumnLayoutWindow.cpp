@@ -62,18 +62,18 @@ TFColonne::TFColonne(DBGrid &grid, QWidget *parent) : PlacedDialog(parent), m_gr
     pmColonne->setObjectName(QStringLiteral("pmColonne"));
     connect(menuAction(pmColonne, "Selezionatutto1", QStringLiteral("Seleziona &tutto")), &QAction::triggered, this,
             &TFColonne::Selezionatutto1Click);
-    connect(menuAction(pmColonne, "Invertiselezione1", QStringLiteral("&Inverti selezione")), &QAction::triggered,
-            this, &TFColonne::Invertiselezione1Click);
+    connect(menuAction(pmColonne, "Invertiselezione1", QStringLiteral("&Inverti selezione")), &QAction::triggered, this,
+            &TFColonne::Invertiselezione1Click);
     pmColonne->addSeparator();
-    connect(menuAction(pmColonne, "Salvaimpostazioni1", QStringLiteral("&Salva impostazioni...")),
-            &QAction::triggered, this, &TFColonne::Salvaimpostazioni1Click);
+    connect(menuAction(pmColonne, "Salvaimpostazioni1", QStringLiteral("&Salva impostazioni...")), &QAction::triggered,
+            this, &TFColonne::Salvaimpostazioni1Click);
 
     pmImposta = new QMenu(this);
     pmImposta->setObjectName(QStringLiteral("pmImposta"));
     connect(menuAction(pmImposta, "Utilizza1", QStringLiteral("&Utilizza")), &QAction::triggered, this,
             &TFColonne::Utilizza1Click);
-    connect(menuAction(pmImposta, "Salvaimpostazioni2", QStringLiteral("&Salva impostazioni...")),
-            &QAction::triggered, this, &TFColonne::Salvaimpostazioni1Click);
+    connect(menuAction(pmImposta, "Salvaimpostazioni2", QStringLiteral("&Salva impostazioni...")), &QAction::triggered,
+            this, &TFColonne::Salvaimpostazioni1Click);
     pmImposta->addSeparator();
     connect(menuAction(pmImposta, "Cancella1", QStringLiteral("&Cancella")), &QAction::triggered, this,
             &TFColonne::Cancella1Click);
@@ -92,7 +92,8 @@ TFColonne::TFColonne(DBGrid &grid, QWidget *parent) : PlacedDialog(parent), m_gr
 
     // "Tutti": the grid as the program started it, left-out columns excepted.
     m_columnCount = m_grid.ColumnCount();
-    TImposta tutti{QStringLiteral("Tutti"), AListaCampi(size_t(m_columnCount), TListaCampi{QString(), QString(), -1, false})};
+    TImposta tutti{QStringLiteral("Tutti"),
+                   AListaCampi(size_t(m_columnCount), TListaCampi{QString(), QString(), -1, false})};
     size_t k = 0;
     for (int p = 0; p < m_columnCount; ++p) {
         const DBGridColumn c = m_grid.Column(p);

@@ -91,7 +91,7 @@ int exportList(const cli::Arguments &args)
 }
 
 const bool registered = cli::addCommand(
-    QStringLiteral("export"),
-    QStringLiteral("export --database LOCATION --xlsx FILE [--state N] [--fields F1,F2,...]"), exportList);
+    QStringLiteral("export"), QStringLiteral("export --database LOCATION --xlsx FILE [--state N] [--fields F1,F2,...]"),
+    exportList);
 
 } // namespace

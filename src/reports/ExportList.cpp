@@ -14,11 +14,21 @@ const AListaCampi &Defaults()
             const char *field, *caption;
             int width;
         } rows[] = {
-            {"CSTATO", "STATO", 5},        {"CCOLLANA", "COLLANA", 20},       {"NUMCOLL", "NUM", 7},
-            {"TITOLO", "TITOLO", 44},      {"CAUTORI", "AUTORI", 28},         {"ALTRI", "ALTRI", 28},
-            {"CEDITORE", "EDITORE", 20},   {"ANNO", "ANNO", 5},               {"LEM", "LEM", 6},
-            {"PREZZO", "PREZZO", 6},       {"CONDIZIONI", "CONDIZIONI", 45},  {"CCATEGORIA", "CATEGORIA", 20},
-            {"NOVITA", "NOVITA", 6},       {"ISBN", "ISBN", 12},              {"TIPO", "TIPO", 10},
+            {"CSTATO", "STATO", 5},
+            {"CCOLLANA", "COLLANA", 20},
+            {"NUMCOLL", "NUM", 7},
+            {"TITOLO", "TITOLO", 44},
+            {"CAUTORI", "AUTORI", 28},
+            {"ALTRI", "ALTRI", 28},
+            {"CEDITORE", "EDITORE", 20},
+            {"ANNO", "ANNO", 5},
+            {"LEM", "LEM", 6},
+            {"PREZZO", "PREZZO", 6},
+            {"CONDIZIONI", "CONDIZIONI", 45},
+            {"CCATEGORIA", "CATEGORIA", 20},
+            {"NOVITA", "NOVITA", 6},
+            {"ISBN", "ISBN", 12},
+            {"TIPO", "TIPO", 10},
             {"ID", "ID", 5},
         };
         AListaCampi out;

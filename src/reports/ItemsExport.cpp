@@ -6,7 +6,10 @@
 
 namespace {
 
-QString modeParam() { return QStringLiteral("Modo"); }
+QString modeParam()
+{
+    return QStringLiteral("Modo");
+}
 
 // Puts the browse query back as the run found it, on every way out: filter,
 // Modo 0, rows read again, the same row current, views updating, no export mark.
@@ -14,8 +17,8 @@ class BrowseRestore
 {
 public:
     BrowseRestore(TArc &arc, const std::function<void(bool)> &busy)
-        : m_arc(arc), m_query(arc.Varnok), m_busy(busy), m_filter(m_query.Filter()),
-          m_status(arc.StatusCondition), m_wasActive(m_query.Active())
+        : m_arc(arc), m_query(arc.Varnok), m_busy(busy), m_filter(m_query.Filter()), m_status(arc.StatusCondition),
+          m_wasActive(m_query.Active())
     {
         m_query.DisableControls();
         m_recNo = m_wasActive ? m_query.RecNo() : 0;

@@ -142,9 +142,10 @@ bool SpreadsheetExport::Export(DataSet &ds, const QString &path)
 
     auto textOf = [&](int c) {
         const Field &f = *fields[size_t(c)];
-        QString text = kinds[size_t(c)] == CellKind::Boolean
-                           ? (f.IsNull() ? QString() : f.AsBoolean() ? Formats.trueText : Formats.falseText)
-                           : f.AsString();
+        QString text = kinds[size_t(c)] == CellKind::Boolean ? (f.IsNull()      ? QString()
+                                                                : f.AsBoolean() ? Formats.trueText
+                                                                                : Formats.falseText)
+                                                             : f.AsString();
         if (OnGetCellText)
             OnGetCellText(c, text);
         return text;
@@ -261,7 +262,7 @@ bool SpreadsheetExport::Export(DataSet &ds, const QString &path)
                 case CellKind::Time:
                 case CellKind::DateTime: {
                     QDateTime dt = f.AsDateTime();
-                    lxw_format *fmt = kind == CellKind::Date ? dateFormat
+                    lxw_format *fmt = kind == CellKind::Date   ? dateFormat
                                       : kind == CellKind::Time ? timeFormat
                                                                : dateTimeFormat;
                     lxw_datetime value = toLxw(dt);

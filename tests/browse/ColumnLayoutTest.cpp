@@ -131,7 +131,8 @@ TEST_F(ColumnLayoutTest, StoredLayoutReadUsedAndWrittenBackByteForByte)
 
     EXPECT_EQ(gridTitles(true), (QStringList{"ID", "TITOLO"}));
     EXPECT_EQ(page->GLibri->ColumnWidth(1), 200);
-    EXPECT_EQ(section(QStringLiteral("Colonne")), QByteArray(kStored)) << section(QStringLiteral("Colonne")).constData();
+    EXPECT_EQ(section(QStringLiteral("Colonne")), QByteArray(kStored))
+        << section(QStringLiteral("Colonne")).constData();
 }
 
 TEST_F(ColumnLayoutTest, HiddenColumnStaysUncheckedInItsPlace)

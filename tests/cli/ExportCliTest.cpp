@@ -35,11 +35,12 @@ protected:
         fb::Connection conn;
         conn.attach(QString(), catalogue, {QStringLiteral("SYSDBA"), QString()});
         fb::Transaction tr(conn);
-        for (const char *sql : {"INSERT INTO EDITORI (ID, NOME) VALUES (1, 'P1')",
-                                "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, NUMCOLL) VALUES (1, 'Uno', 0, 0, 1, '7')",
-                                "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, NUMCOLL) VALUES (2, 'Due', 1, 2, 1, '8')",
-                                "INSERT INTO AUTORI (ID, NOME) VALUES (1, 'Rossi')",
-                                "INSERT INTO AUTORILIBRI (AUTORE, LIBRO, TIPO) VALUES (1, 1, 0)"})
+        for (const char *sql :
+             {"INSERT INTO EDITORI (ID, NOME) VALUES (1, 'P1')",
+              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, NUMCOLL) VALUES (1, 'Uno', 0, 0, 1, '7')",
+              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, NUMCOLL) VALUES (2, 'Due', 1, 2, 1, '8')",
+              "INSERT INTO AUTORI (ID, NOME) VALUES (1, 'Rossi')",
+              "INSERT INTO AUTORILIBRI (AUTORE, LIBRO, TIPO) VALUES (1, 1, 0)"})
             fb::Statement(tr, QString::fromLatin1(sql)).execute();
         tr.commit();
         conn.detach();
@@ -53,8 +54,8 @@ protected:
 
 TEST_F(ExportCli, DefaultListOfOneState)
 {
-    const ExportRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(), QStringLiteral("--state"),
-                       QStringLiteral("0")});
+    const ExportRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(),
+                             QStringLiteral("--state"), QStringLiteral("0")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     WorkbookReader wb(target());
     ASSERT_TRUE(wb.ok()) << wb.error().toStdString();
@@ -66,8 +67,8 @@ TEST_F(ExportCli, DefaultListOfOneState)
 
 TEST_F(ExportCli, NamedFieldsOfEveryItem)
 {
-    const ExportRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(), QStringLiteral("--fields"),
-                       QStringLiteral("ID,cSTATO,TITOLO,NUMCOLL,TIPO")});
+    const ExportRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(),
+                             QStringLiteral("--fields"), QStringLiteral("ID,cSTATO,TITOLO,NUMCOLL,TIPO")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     WorkbookReader wb(target());
     ASSERT_EQ(wb.rowCount(), 4);

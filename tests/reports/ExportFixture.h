@@ -25,7 +25,9 @@ protected:
             const char *numcoll;
             int tipo, stato;
             const char *prezzo;
-        } items[] = {{1, "'7'", 0, 0, "NULL"}, {2, "'12a'", 0, 0, "NULL"}, {3, "NULL", 2, 2, "NULL"},
+        } items[] = {{1, "'7'", 0, 0, "NULL"},
+                     {2, "'12a'", 0, 0, "NULL"},
+                     {3, "NULL", 2, 2, "NULL"},
                      {4, "'1234'", 0, 1, "1234.5"}};
         for (const auto &i : items) {
             exec(QStringLiteral("INSERT INTO EDITORI (ID, NOME) VALUES (%1, 'P%1')").arg(i.id));

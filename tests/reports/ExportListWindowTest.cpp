@@ -1,7 +1,7 @@
 // TFLista through its controls: double-clicks, dragging with the insertion
 // line, "Predefinita", "Come griglia attuale" and OK.
-#include "core/Config.h"
 #include "reports/ExportListWindow.h"
+#include "core/Config.h"
 #include "reports/SpreadsheetExport.h"
 #include "support/TempDir.h"
 
@@ -46,8 +46,8 @@ protected:
     {
         SetSettingsPath(dir.file(QStringLiteral("varnok.ini")));
         ResetPreferences();
-        grid = {{"ID", "ID", 48, true},         {"TIPO", "TIPO", 54, true},          {"TITOLO", "TITOLO", 200, true},
-                {"CAUTORI", "AUTORI", 200, true}, {"CEDITORE", "EDITORE", 100, false}, {"NUMCOLL", "NUM", 64, true},
+        grid = {{"ID", "ID", 48, true},           {"TIPO", "TIPO", 54, true},           {"TITOLO", "TITOLO", 200, true},
+                {"CAUTORI", "AUTORI", 200, true}, {"CEDITORE", "EDITORE", 100, false},  {"NUMCOLL", "NUM", 64, true},
                 {"NOVITA", "NOVITA", 64, false},  {"ANNOORIG", "ANNO ORIG", 65, false}, {"PREZZO", "PREZZO", 54, true}};
         window = std::make_unique<TFLista>([this] { return grid; });
         window->resize(500, 700);
@@ -69,7 +69,7 @@ TEST_F(ExportListWindowTest, DefaultListLeavesOutOthersAndCommerceFields)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Dati da esportare"));
     EXPECT_EQ(texts(window->lbLista), (QStringList{"STATO", "COLLANA", "NUM", "TITOLO", "AUTORI", "EDITORE", "ANNO",
-                                                    "LEM", "PREZZO", "CONDIZIONI", "CATEGORIA", "ISBN", "TIPO", "ID"}));
+                                                   "LEM", "PREZZO", "CONDIZIONI", "CATEGORIA", "ISBN", "TIPO", "ID"}));
     EXPECT_EQ(texts(window->lbDisponibili), (QStringList{"ANNO ORIG"}));
 
     // In commerce mode NOVITA is offered and listed.

@@ -14,8 +14,24 @@
 namespace {
 
 // Columns of the initial export list, counted from 1.
-enum Col { cStato = 1, cCollana, cNum, cTitolo, cAutori, cAltri, cEditore, cAnno, cLem, cPrezzo,
-           cCondizioni, cCategoria, cNovita, cIsbn, cTipo, cId };
+enum Col {
+    cStato = 1,
+    cCollana,
+    cNum,
+    cTitolo,
+    cAutori,
+    cAltri,
+    cEditore,
+    cAnno,
+    cLem,
+    cPrezzo,
+    cCondizioni,
+    cCategoria,
+    cNovita,
+    cIsbn,
+    cTipo,
+    cId
+};
 
 // The width a spreadsheet reads back for a column set to W characters.
 double storedWidth(double w)
@@ -61,9 +77,9 @@ TEST_F(ItemsExportTest, WritesTheBrowseListWithTheProgramsTextsAndFormats)
     ASSERT_EQ(wb.rowCount(), 6);
     EXPECT_EQ(wb.cell(1, 1).value.toString(), QStringLiteral(" "));
     EXPECT_TRUE(wb.cell(1, 1).bold);
-    EXPECT_EQ(wb.rowTexts(2), (QStringList{"STATO", "COLLANA", "NUM", "TITOLO", "AUTORI", "ALTRI", "EDITORE",
-                                           "ANNO", "LEM", "PREZZO", "CONDIZIONI", "CATEGORIA", "NOVITA", "ISBN",
-                                           "TIPO", "ID"}));
+    EXPECT_EQ(wb.rowTexts(2),
+              (QStringList{"STATO", "COLLANA", "NUM", "TITOLO", "AUTORI", "ALTRI", "EDITORE", "ANNO", "LEM", "PREZZO",
+                           "CONDIZIONI", "CATEGORIA", "NOVITA", "ISBN", "TIPO", "ID"}));
     for (int c = cStato; c <= cId; ++c) {
         EXPECT_TRUE(wb.cell(2, c).bold) << c;
         EXPECT_EQ(wb.cell(2, c).font, QStringLiteral("Calibri")) << c;
@@ -221,7 +237,7 @@ TEST(ExportListTest, SeriesNumbers)
     const struct
     {
         const char *in, *out;
-    } cases[] = {{"7", "0007"},  {"123", "0123"},   {"1234", "1234"}, {"12a", "012a"},   {"a12", "000a12"},
+    } cases[] = {{"7", "0007"},   {"123", "0123"},    {"1234", "1234"}, {"12a", "012a"},   {"a12", "000a12"},
                  {" 7 ", "0007"}, {"1234 ", "1234 "}, {"", ""},         {"12345", "12345"}};
     for (const auto &c : cases)
         EXPECT_EQ(exportlist::PadSeriesNumber(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;

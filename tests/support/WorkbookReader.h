@@ -9,8 +9,8 @@ struct WorkbookCell
 {
     QJsonValue value; // null for an empty cell; dates as ISO text
     bool bold = false;
-    QString fill;     // "RRGGBB" of a solid fill, empty without one
-    QString format;   // number format code
+    QString fill;   // "RRGGBB" of a solid fill, empty without one
+    QString format; // number format code
     QString font;
 };
 

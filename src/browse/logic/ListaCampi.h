@@ -6,9 +6,9 @@
 
 struct TListaCampi
 {
-    QString Campo;      // field name (filled only in the built-in tables)
-    QString Titolo;     // column caption; empty = unused entry
-    int Larghezza = 0;  // characters (export list) or pixels (layouts); -1 = take it from the grid
+    QString Campo;     // field name (filled only in the built-in tables)
+    QString Titolo;    // column caption; empty = unused entry
+    int Larghezza = 0; // characters (export list) or pixels (layouts); -1 = take it from the grid
     bool Visibile = false;
 };
 using AListaCampi = std::vector<TListaCampi>;

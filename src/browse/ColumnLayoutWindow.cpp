@@ -6,7 +6,6 @@
 #include "widgets/DBGrid.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -47,16 +46,7 @@ TFColonne::TFColonne(DBGrid &grid, QWidget *parent) : PlacedDialog(parent), m_gr
     bOK->setAutoDefault(false);
     bAnnulla->setAutoDefault(false);
 
-    auto *lists = new QHBoxLayout;
-    lists->addWidget(columns, 1);
-    lists->addWidget(layouts, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bOK);
-    buttons->addWidget(bAnnulla);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layOutPanes(columns, layouts, {}, {bOK, bAnnulla});
 
     pmColonne = new QMenu(this);
     pmColonne->setObjectName(QStringLiteral("pmColonne"));

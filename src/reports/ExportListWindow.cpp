@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -123,18 +122,7 @@ TFLista::TFLista(std::function<std::vector<GridColumnInfo>()> grid, QWidget *par
     bPredefinita = button("bPredefinita", QStringLiteral("Predefinita"));
     bGriglia = button("bGriglia", QStringLiteral("Come griglia attuale"));
 
-    auto *lists = new QHBoxLayout;
-    lists->addWidget(available);
-    lists->addWidget(chosen);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bPredefinita);
-    buttons->addWidget(bGriglia);
-    buttons->addStretch(1);
-    buttons->addWidget(bOK);
-    buttons->addWidget(bAnnulla);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layOutPanes(available, chosen, {bPredefinita, bGriglia}, {bOK, bAnnulla});
 
     connect(lbDisponibili, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         lbLista->addItem(item->text());

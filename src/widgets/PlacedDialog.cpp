@@ -2,7 +2,9 @@
 
 #include "widgets/WindowPlacement.h"
 
+#include <QHBoxLayout>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 void PlacedDialog::showEvent(QShowEvent *e)
 {
@@ -19,4 +21,21 @@ void PlacedDialog::done(int result)
     SaveWindowPosition(this);
     SaveWindowSize(this);
     QDialog::done(result);
+}
+
+void PlacedDialog::layOutPanes(QWidget *left, QWidget *right, const QList<QWidget *> &leading,
+                               const QList<QWidget *> &trailing)
+{
+    auto *panes = new QHBoxLayout;
+    panes->addWidget(left, 1);
+    panes->addWidget(right, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *b : leading)
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    for (QWidget *b : trailing)
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(panes, 1);
+    layout->addLayout(buttons);
 }

@@ -10,6 +10,8 @@ public:
     using QDialog::QDialog;
 
 protected:
+    // Two panes side by side over a row of buttons: LEADING on the left, TRAILING on the right.
+    void layOutPanes(QWidget *left, QWidget *right, const QList<QWidget *> &leading, const QList<QWidget *> &trailing);
     void showEvent(QShowEvent *e) override;
     void done(int result) override;
 

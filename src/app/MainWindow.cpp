@@ -22,6 +22,7 @@
 #include "core/UrlOpener.h"
 #include "images/ImagePage.h"
 #include "images/ImageView.h"
+#include "reports/DiscountExport.h"
 #include "reports/ReportListCommands.h"
 #include "reports/ReportLookupList.h"
 #include "reports/SqlExtensionWindow.h"
@@ -31,6 +32,7 @@
 #include "widgets/GridHelpers.h"
 
 #include "browse/editor/ItemEditor.h"
+#include "reports/BrowseListExport.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -129,6 +131,8 @@ void TFMain::buildPages()
     setCentralWidget(PageControl1);
 
     Browse = new BrowsePage(m_arc);
+    new BrowseListExport(m_arc, *Browse->GLibri, *Browse, Browse->CommandBar,
+                         [this](int entry) { Browse->SelectStatus(entry); });
     PageControl1->addTab(Browse, QStringLiteral("Libri"));
     Autori = new LookupPage(m_arc, LookupPage::Authors);
     PageControl1->addTab(Autori, QStringLiteral("Autori"));
@@ -145,6 +149,25 @@ void TFMain::buildPages()
     GStat = tsStatistiche->GStat;
     PageControl1->addTab(tsStatistiche, QStringLiteral("Statistiche"));
     connect(tsSconti, &DiscountsPage::showRequested, this, [this] { PageControl1->setCurrentWidget(tsSconti); });
+    tsSconti->OnExport = [this] {
+        const QString path = userDialogs().saveFile(QStringLiteral("Esportazione lista"), QString(),
+                                                    QStringLiteral("Cartella di Excel (*.xlsx);;Tutti i file (*)"),
+                                                    QStringLiteral("xlsx"));
+        if (path.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QString error;
+        try {
+            if (!discountexport::Export(m_arc.QSconti, path))
+                error = QStringLiteral("Impossibile scrivere ") + path;
+        } catch (const std::exception &e) {
+            error = ErrorText(e);
+        }
+        QApplication::restoreOverrideCursor();
+        // A list that was not written must not look exported.
+        if (!error.isEmpty())
+            userDialogs().message(QStringLiteral("Esportazione lista"), error, UserDialogs::Icon::Error, UserDialogs::Ok);
+    };
     connect(tsSconti, &DiscountsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
     connect(tsStatistiche, &StatisticsPage::setFilterRequested, this, &TFMain::Impostafiltro1Click);
     connect(Autori, &LookupPage::mergeRequested, this, &TFMain::AutoriMerge1Click);

@@ -1,5 +1,6 @@
 #include "browse/BrowsePage.h"
 
+#include "browse/ColumnLayoutWindow.h"
 #include "browse/logic/BrowseFilters.h"
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
@@ -181,6 +182,11 @@ BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
         pmLibri->addSeparator();
         pmLibri->addAction(dup);
     }
+    if (pmLibri->actions().size() == 2)
+        pmLibri->addSeparator();
+    QAction *colonne = pmLibri->addAction(QStringLiteral("&Imposta colonne..."));
+    colonne->setObjectName(QStringLiteral("Nascondicolonne1"));
+    connect(colonne, &QAction::triggered, this, &BrowsePage::Nascondicolonne1Click);
     GLibri->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GLibri, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmLibri->popup(GLibri->viewport()->mapToGlobal(p)); });
@@ -188,6 +194,8 @@ BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
     connect(cbFiltroStato, &QComboBox::currentIndexChanged, this, [this] { cbFiltroStatoChange(); });
     eRicerca->installEventFilter(this);
     wireDataModule();
+    CommandBar = barLayout;
+    installEventFilter(this);
 }
 
 BrowsePage::~BrowsePage()
@@ -270,6 +278,9 @@ void BrowsePage::cbFiltroStatoChange()
 
 bool BrowsePage::eventFilter(QObject *watched, QEvent *event)
 {
+    // The layouts window keeps the grid as the program set it up.
+    if (watched == this && event->type() == QEvent::Show && !m_columns)
+        ColumnWindow();
     if (watched == eRicerca && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -309,6 +320,22 @@ void BrowsePage::Vaiavaloricollegati1Click()
         locate(m_arc.TLingue, row.FieldByName(QStringLiteral("LINGUA")).AsVariant());
     } catch (const std::exception &) {
         // The first failing step ends the command.
+    }
+}
+
+TFColonne &BrowsePage::ColumnWindow()
+{
+    if (!m_columns)
+        m_columns = new TFColonne(*GLibri, this);
+    return *m_columns;
+}
+
+void BrowsePage::Nascondicolonne1Click()
+{
+    try {
+        ColumnWindow().Execute();
+    } catch (const std::exception &) {
+        // The window does not open (the grid's columns changed under it).
     }
 }
 

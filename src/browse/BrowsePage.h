@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class DBGrid;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,7 @@ class QSplitter;
 class QToolButton;
 class TArc;
 class ItemEditor;
+class TFColonne;
 
 class BrowsePage : public QWidget
 {
@@ -43,6 +45,12 @@ public:
     // Clears every column filter (status and keyword filters stay).
     void ClearColumnFilters();
 
+    // "&Imposta colonne...": the column layouts window, modal; errors opening it are ignored.
+    void Nascondicolonne1Click();
+    // The column layouts window, made on first use; made at the page's first
+    // showing, so that its "Tutti" holds the grid as the program started it.
+    TFColonne &ColumnWindow();
+
     DBGrid *GLibri = nullptr;
     QComboBox *cbFiltroStato = nullptr;
     QLineEdit *eRicerca = nullptr;
@@ -56,6 +64,8 @@ public:
     QSplitter *splitter = nullptr;
     // Null when the program is built without the item editor.
     ItemEditor *editor = nullptr;
+    // The command bar's layout, for the commands other subsystems add to it.
+    QBoxLayout *CommandBar = nullptr;
 
 signals:
     // "&Togli filtro" of the popup menu (tag 5).
@@ -69,4 +79,5 @@ private:
     void wireDataModule();
 
     TArc &m_arc;
+    TFColonne *m_columns = nullptr;
 };

@@ -405,6 +405,7 @@ void DataSet::dropCache()
 {
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_released = 0;
     m_fetchedAll = false;
     m_count = -1;
     m_indexes.clear();
@@ -474,6 +475,19 @@ bool DataSet::fetchNext()
     return true;
 }
 
+void DataSet::checkNotReleased(int r) const
+{
+    if (r < m_released)
+        throw DataError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+}
+
+void DataSet::releasePassedRows()
+{
+    // An empty array gives the row's memory back; the slot keeps row numbers stable.
+    for (; m_released < m_cur; ++m_released)
+        m_rows[size_t(m_released)] = QByteArray();
+}
+
 bool DataSet::FetchTo(int count)
 {
     while (int(m_rows.size()) < count)
@@ -534,6 +548,7 @@ void DataSet::First()
 {
     checkActive();
     CheckBrowseMode();
+    checkNotReleased(0);
     fire(BeforeScroll);
     FetchTo(1);
     m_cur = 0;
@@ -562,6 +577,8 @@ int DataSet::MoveBy(int distance)
     CheckBrowseMode();
     if (distance == 0)
         return 0;
+    if (distance < 0)
+        checkNotReleased(std::max(0, m_cur + distance));
     fire(BeforeScroll);
     int moved = 0;
     if (distance > 0) {
@@ -576,6 +593,8 @@ int DataSet::MoveBy(int distance)
         }
         if (moved > 0 && moved == distance)
             m_eof = false;
+        if (m_uniDirectional)
+            releasePassedRows();
     } else {
         m_eof = m_rows.empty();
         while (moved > distance) {
@@ -648,7 +667,7 @@ int DataSet::findRow(const std::vector<Field *> &fields, const QVariantList &val
         Index &ix = m_indexes[{f->m_column, fold}];
         if (ix.generation != m_generation) {
             ix.rows.clear();
-            for (int r = int(m_rows.size()) - 1; r >= 0; --r) {
+            for (int r = int(m_rows.size()) - 1; r >= m_released; --r) {
                 const QVariant v = m_layout.value(rowData(r), f->m_column);
                 if (!v.isNull() && v.userType() != qMetaTypeId<BlobId>())
                     ix.rows.insert(keyText(v, fold), r);

@@ -117,6 +117,13 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
+    // Forward-only reading for long walks (exports): rows the cursor has left
+    // are released, so a walk over any number of rows holds about one. Moving
+    // back over a released row fails until the rows are read again (Refresh,
+    // or Close and Open); switching the mode off releases nothing more.
+    bool UniDirectional() const { return m_uniDirectional; }
+    void SetUniDirectional(bool on) { m_uniDirectional = on; }
+
     // Cache access for grids and reports
     int FetchedCount() const { return int(m_rows.size()); }
     bool FetchedAll() const { return m_fetchedAll; }
@@ -218,7 +225,9 @@ private:
     void checkOperation(const std::function<void()> &op, const ErrorEvent &handler);
     void endEdit();
     int readRow() const { return m_readOverride >= 0 ? m_readOverride : m_cur; }
-    bool hasRow(int r) const { return r >= 0 && size_t(r) < m_rows.size(); }
+    bool hasRow(int r) const { return r >= m_released && size_t(r) < m_rows.size(); }
+    void checkNotReleased(int r) const;
+    void releasePassedRows();
     // Cached row R, read from the source first when it was left empty.
     const QByteArray &rowData(int r) const
     {
@@ -272,6 +281,9 @@ private:
 
     QString m_sortField;
     bool m_sortDescending = false;
+
+    bool m_uniDirectional = false;
+    int m_released = 0; // rows before this one were released by a forward-only walk
 
     int m_disableCount = 0;
     bool m_pendingNotify = false;

@@ -1,0 +1,97 @@
+// varnok-cli export: the browse list's spreadsheet export without windows,
+// with the default export list or the fields named on the command line.
+#include "catalogue/DataModule.h"
+#include "catalogue/data/DataError.h"
+#include "cli/CliCommands.h"
+#include "core/Config.h"
+#include "reports/ExportList.h"
+#include "reports/ItemsExport.h"
+
+#include <cstdio>
+
+namespace {
+
+void fail(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The writer's lists for FIELDS, captions and widths as the default list gives them.
+void useFields(SpreadsheetExport &writer, const QStringList &fields)
+{
+    writer.ExportedFields.clear();
+    writer.Captions.clear();
+    writer.Widths.clear();
+    for (const QString &field : fields) {
+        writer.ExportedFields << field;
+        for (const TListaCampi &e : exportlist::Defaults()) {
+            if (e.Campo.compare(field, Qt::CaseInsensitive) == 0) {
+                writer.Captions << field + QLatin1Char('=') + e.Titolo;
+                writer.Widths << field + QLatin1Char('=') + QString::number(e.Larghezza);
+            }
+        }
+    }
+}
+
+int exportList(const cli::Arguments &args)
+{
+    cli::prepareHeadless();
+    const QString target = args.options.value(QStringLiteral("xlsx"));
+    if (target.isEmpty()) {
+        fail(QStringLiteral("export: --xlsx FILE is required"));
+        return 2;
+    }
+    QString condition;
+    if (args.has(QStringLiteral("state"))) {
+        bool ok = false;
+        const int state = args.options.value(QStringLiteral("state")).toInt(&ok);
+        if (!ok || state < 0) {
+            fail(QStringLiteral("export: --state takes a state code (0-6)"));
+            return 2;
+        }
+        condition = QStringLiteral("STATO = %1").arg(state);
+    }
+    QStringList fields;
+    if (args.has(QStringLiteral("fields"))) {
+        for (const QString &f : args.options.value(QStringLiteral("fields")).split(QLatin1Char(',')))
+            if (!f.trimmed().isEmpty())
+                fields << f.trimmed();
+        if (fields.isEmpty()) {
+            fail(QStringLiteral("export: --fields names no field"));
+            return 2;
+        }
+    }
+
+    // The data module reads the settings when it is made: the location comes after.
+    TArc arc;
+    prefs().RequestedDatabase = args.options.value(QStringLiteral("database"), prefs().RequestedDatabase);
+    arc.OpenCatalogue(false, false);
+    if (!arc.Connected())
+        return 1;
+    arc.FillCodedLists(prefs().Commercio);
+    // The status condition only: the run opens the list itself.
+    arc.StatusCondition = condition;
+    arc.Varnok.DeleteWhere();
+    if (!condition.isEmpty())
+        arc.Varnok.AddWhere(condition);
+
+    ItemsExport items(arc);
+    if (!fields.isEmpty())
+        useFields(items.Writer, fields);
+    ItemsExport::Steps steps;
+    steps.askFile = [&] { return target; };
+    steps.monthLegend = prefs().Vecchio;
+    if (!items.Run(steps)) {
+        fail(items.LastError().isEmpty() ? QStringLiteral("export: nessun libro da esportare, nessun file scritto")
+                                         : QStringLiteral("export: %1").arg(items.LastError()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(target));
+    return 0;
+}
+
+const bool registered = cli::addCommand(
+    QStringLiteral("export"), QStringLiteral("export --database LOCATION --xlsx FILE [--state N] [--fields F1,F2,...]"),
+    exportList);
+
+} // namespace

@@ -63,6 +63,8 @@ protected:
 private:
     void buildColumns();
     void wireDataModule();
+    // "Libri:" the rows of the browse list.
+    void showCount();
 
     TArc &m_arc;
 };

@@ -13,6 +13,8 @@ DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_ar
     GSconti->SetDataSource(&m_arc.DSSconti);
     GSconti->SetShowFilterRow(true);
     GSconti->SetFilterWildcards(true);
+    GSconti->SetTitleSort(true);
+    GSconti->SetSortMode(GridSorter::Mode::InMemory);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(GSconti);

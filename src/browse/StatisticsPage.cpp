@@ -12,6 +12,8 @@ StatisticsPage::StatisticsPage(TArc &arc, QWidget *parent) : QWidget(parent)
     GStat->setObjectName(QStringLiteral("GStat"));
     GStat->SetDataSource(&arc.DSStat);
     GStat->SetReadOnly(true);
+    GStat->SetTitleSort(true);
+    GStat->SetSortMode(GridSorter::Mode::InMemory);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(GStat);

@@ -111,6 +111,12 @@ bool DatabaseCommands::BackupDatabase(bool forced)
         const QString target =
             QDir(AppPaths::programFolder())
                 .filePath(QStringLiteral("backup/") + BackupFileName(p.DatabaseBaseName, appClock().today()));
+        if (QFile::exists(target)) {
+            userDialogs().message(QStringLiteral("Attenzione:"),
+                                  QStringLiteral("Esiste già un backup di oggi: ") + QDir::toNativeSeparators(target),
+                                  UserDialogs::Icon::Warning);
+            return false;
+        }
         QFile file(source);
         if (!file.copy(target)) {
             userDialogs().message(QStringLiteral("Attenzione:"), file.errorString(), UserDialogs::Icon::Warning);

@@ -6,6 +6,8 @@
 #include "widgets/rtf/RtfWriter.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 DBRichEdit::DBRichEdit(QWidget *parent) : QTextEdit(parent), m_link(new FieldDataLink(this))
 {
@@ -53,11 +55,23 @@ void DBRichEdit::display()
 void DBRichEdit::load(const QByteArray &value)
 {
     m_displaying = true;
-    if (value.isEmpty())
-        document()->clear();
-    else
-        RtfReader::read(value, *document());
+    // Read aside and put in through a cursor: a document rebuilt in place
+    // while the box is on screen is left unlaid-out and shows blank.
+    QTextDocument read;
+    if (!value.isEmpty())
+        RtfReader::read(value, read);
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    all.setBlockFormat(QTextBlockFormat());
+    all.setBlockCharFormat(QTextCharFormat());
+    if (!value.isEmpty())
+        all.insertFragment(QTextDocumentFragment(&read));
+    document()->setUndoRedoEnabled(undo);
     document()->setModified(false);
+    setTextCursor(QTextCursor(document()));
     m_shown = value;
     m_modified = false;
     m_displaying = false;

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -38,6 +40,9 @@ protected:
                      .arg(QLatin1String(titles[i - 1])));
         for (int i = 1; i <= 2; ++i)
             exec(QStringLiteral("UPDATE LIBRI SET TESTO = '{\\rtf1\\ansi Commento %1}' WHERE ID = %1").arg(i));
+        // The program starts on a catalogue that already holds them.
+        arc.reset();
+        startArc();
     }
 
     TFMain &showMain()
@@ -46,11 +51,26 @@ protected:
         w.resize(1200, 900);
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         return w;
     }
     DBGrid *grid() { return main->Browse->GLibri; }
     DBRichEdit *comment() { return main->findChild<DBRichEdit *>(QStringLiteral("reCommento")); }
-    QString shownComment() { return comment()->toPlainText().trimmed(); }
+    // The comment's text, once it is also drawn on screen (a document filled
+    // but never laid out holds its text and shows a blank box).
+    QString shownComment()
+    {
+        const QString text = comment()->toPlainText().trimmed();
+        if (text.isEmpty() || !comment()->isVisible())
+            return text;
+        const QImage shot = comment()->viewport()->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 100)
+                    return text;
+        return QStringLiteral("(not drawn) ") + text;
+    }
     int currentId() { return arc->Varnok.FieldByName(QStringLiteral("ID")).AsInteger(); }
     void goTo(int id)
     {
@@ -85,6 +105,7 @@ protected:
 TEST_F(BrowseEditingTest, TheCommentStaysShownThroughMovesSavesAndTheReopenAfterABackup)
 {
     showMain();
+    showPageOf(&main->Browse->editor->Comment());
     goTo(1);
     EXPECT_EQ(shownComment(), QStringLiteral("Commento 1"));
     goTo(2);
@@ -229,3 +250,20 @@ TEST_F(BrowseEditingTest, AnEmptyListLeavesTheEditorEmptyAndDisabled)
     EXPECT_FALSE(title->text().isEmpty());
 }
 
+
+TEST_F(BrowseEditingTest, TabLeavesTheMemoBoxesInsteadOfTypingATab)
+{
+    showMain();
+    goTo(1);
+    arc->TLibri.Edit();
+    for (const char *name : {"mTitOriginale", "mCondizioni"}) {
+        auto *memo = main->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(memo, nullptr) << name;
+        showPageOf(memo);
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("x"));
+        QTest::keyClick(memo, Qt::Key_Tab);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("x")) << name;
+        EXPECT_FALSE(memo->hasFocus()) << name;
+    }
+}

@@ -1,5 +1,6 @@
 // The filter row's texts as SQL conditions, and title sorting on queries.
 #include "WidgetsFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "catalogue/data/DataError.h"
 #include "catalogue/data/SqlQuery.h"
 #include "widgets/DBGrid.h"
@@ -7,6 +8,7 @@
 #include "widgets/GridSorter.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -162,6 +164,33 @@ TEST_F(GridOnQuery, FilterRowNarrowsTheQueryOnTheUnderlyingColumn)
     grid.SetFilterText(grid.FindColumn("ID"), "4 OR 1=1");
     EXPECT_THROW(grid.ApplyFilter(), DataError);
     EXPECT_EQ(q.RecordCount(), 2);
+}
+
+TEST_F(GridOnQuery, ABadFilterTypedInTheRowIsShownUnderTheColumnsTitle)
+{
+    ScriptedDialogs dialogs;
+    setUserDialogs(&dialogs);
+    SqlQuery q(tr.get(), "SELECT ID, NOME FROM AUTORI ORDER BY ID");
+    q.Open();
+    DataSource ds(&q);
+    DBGrid grid;
+    grid.SetDataSource(&ds);
+    grid.SetColumns({DBGridColumn("ID", "Numero", 60), DBGridColumn("NOME", "Nome", 150)});
+    grid.SetShowFilterRow(true);
+    grid.resize(600, 300);
+    grid.show();
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : grid.findChildren<QLineEdit *>())
+        if (e->isVisible() && e->geometry().left() < 60 && e->objectName().startsWith("filter"))
+            box = e;
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, "4 OR 1=1");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Numero");
+    EXPECT_EQ(q.RecordCount(), 6);
+    setUserDialogs(nullptr);
 }
 
 TEST_F(GridOnQuery, ColumnWidthsVisibilityAndOrderSurviveAFilterChange)

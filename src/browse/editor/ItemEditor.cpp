@@ -301,6 +301,11 @@ void ItemEditor::focusKind()
 void ItemEditor::Duplicalibro1Click()
 {
     m_cmd->DuplicateItem();
+    // The copy's links are written by the database after the item: read them now.
+    for (DataSet *links : {static_cast<DataSet *>(&m_arc.TAutoriLibri), static_cast<DataSet *>(&m_arc.TParoleLibri),
+                           static_cast<DataSet *>(&m_arc.TLingueEX), static_cast<DataSet *>(&m_arc.TLingueSubt)})
+        if (links->State() == DataSetState::Browse)
+            links->Refresh();
 }
 
 void ItemEditor::Suggerisci1Click()

@@ -12,8 +12,13 @@ QString Caption(const QObject *receiver)
 {
     if (!receiver)
         return QStringLiteral("Varnok");
-    if (!receiver->objectName().isEmpty())
-        return receiver->objectName();
+    // Events often reach an inner part (a grid's viewport, a box's line edit):
+    // the control the user knows is the first named one above it.
+    for (const QObject *o = receiver; o; o = o->parent()) {
+        const QString name = o->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            return name;
+    }
     return QString::fromLatin1(receiver->metaObject()->className());
 }
 

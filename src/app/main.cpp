@@ -4,6 +4,7 @@
 #include "app/DiagWindowSink.h"
 #include "app/MainWindow.h"
 #include "app/QtUserDialogs.h"
+#include "app/TermSignals.h"
 #include "app/VarnokApplication.h"
 #include "browse/KeywordWindow.h"
 #include "catalogue/DataModule.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
         main.AttachSqlExtension(&sqlExtension);
         TFParole parole(arc, &main);
         main.AttachKeywordWindow(&parole);
+        TermSignals term(&main);
 
         for (QWidget *w : QApplication::topLevelWidgets())
             TranslateWindow(w, QStringLiteral("EN"));

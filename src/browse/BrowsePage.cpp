@@ -223,7 +223,12 @@ void BrowsePage::buildColumns()
 
 void BrowsePage::wireDataModule()
 {
-    m_arc.OnBrowseCount = [this](int count) { stNumero->setText(QString::number(count)); };
+    m_arc.OnBrowseCount = [this](int) { showCount(); };
+    // Rows come and go without a state change: open, refresh, a saved item, a filter.
+    connect(&m_arc.DSLibriBrowse, &DataSource::dataEvent, this, [this](DataEvent e, Field *) {
+        if (e == DataEvent::DataSetChange || e == DataEvent::StateChange)
+            showCount();
+    });
     m_arc.VisibleBrowseRows = [this] {
         TArc::BrowseWindow w;
         for (const QVariant &v : GLibri->visibleKeyValues(QStringLiteral("ID")))
@@ -232,6 +237,12 @@ void BrowsePage::wireDataModule()
             w.current = int(w.ids.indexOf(m_arc.Varnok.FieldByName(QStringLiteral("ID")).AsInteger()));
         return w;
     };
+}
+
+void BrowsePage::showCount()
+{
+    DataSet &list = m_arc.Varnok;
+    stNumero->setText(QString::number(list.Active() ? list.RecordCount() : 0));
 }
 
 void BrowsePage::FillStatusEntries(bool commerce)

@@ -77,6 +77,8 @@ protected:
 private:
     void buildColumns();
     void wireDataModule();
+    // "Libri:" the rows of the browse list.
+    void showCount();
 
     TArc &m_arc;
     TFColonne *m_columns = nullptr;

@@ -3,6 +3,7 @@
 #include "browse/logic/BrowseFilters.h"
 #include "catalogue/DataModule.h"
 #include "widgets/DBGrid.h"
+#include "widgets/GridHelpers.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFParole::TFParole(TArc &arc, QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_arc(arc)
+TFParole::TFParole(TArc &arc, QWidget *parent) : QWidget(parent, Qt::Tool), m_arc(arc)
 {
     setObjectName(QStringLiteral("FParole"));
     setWindowTitle(QStringLiteral("Parole chiave"));
@@ -26,6 +27,7 @@ TFParole::TFParole(TArc &arc, QWidget *parent) : QWidget(parent, Qt::Tool | Qt::
     gParole->SetColumns({DBGridColumn(QStringLiteral("PAROLA"), QStringLiteral("Parole disponibili"), 160)});
     gParole->SetReadOnly(true);
     gParole->SetRowSelect(true);
+    WheelGrid(gParole);
 
     sgCerca = new QTableWidget(1, 1, this);
     sgCerca->setObjectName(QStringLiteral("sgCerca"));

@@ -241,7 +241,7 @@ bool DatabaseCommands::BackupDatabase(bool forced)
             folder.filePath(QStringLiteral("backup/") + BackupFileName(p.DatabaseBaseName, appClock().today()));
         if (QFileInfo::exists(target)) {
             userDialogs().message(QStringLiteral("Attenzione:"),
-                                  QStringLiteral("Il file \"%1\" esiste già.").arg(QDir::toNativeSeparators(target)),
+                                  QStringLiteral("Esiste già un backup di oggi: ") + QDir::toNativeSeparators(target),
                                   UserDialogs::Icon::Warning);
             return false;
         }

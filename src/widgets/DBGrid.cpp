@@ -1,7 +1,9 @@
 #include "widgets/DBGrid.h"
 
+#include "catalogue/data/DataError.h"
 #include "catalogue/data/DataSource.h"
 #include "catalogue/data/SqlDataSet.h"
+#include "core/Seams.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/GridFilterRow.h"
 #include "widgets/PickListDelegate.h"
@@ -41,6 +43,11 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(t
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
+    // Our own header starts unclickable (the table view's default one is not):
+    // a title click sorts, and must not move the cursor to the column's top row.
+    horizontalHeader()->setSectionsClickable(true);
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
@@ -51,7 +58,15 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(t
 
     m_filterRow = new GridFilterRow(horizontalHeader(), this);
     m_filterRow->hide();
-    connect(m_filterRow, &GridFilterRow::applyRequested, this, &DBGrid::ApplyFilter);
+    connect(m_filterRow, &GridFilterRow::applyRequested, this, [this](int logical) {
+        try {
+            ApplyFilter();
+        } catch (const DataError &e) {
+            // Under the column's title, not the filter box's inner name.
+            userDialogs().message(m_model->headerData(logical, Qt::Horizontal).toString(), ErrorText(e),
+                                  UserDialogs::Icon::Error);
+        }
+    });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_filterRow, &GridFilterRow::sync);
 
     connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followCursor);

@@ -6,6 +6,8 @@
 #include "widgets/rtf/RtfWriter.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 DBRichEdit::DBRichEdit(QWidget *parent) : QTextEdit(parent), m_link(new FieldDataLink(this))
 {
@@ -41,13 +43,36 @@ Field *DBRichEdit::GetField() const
 void DBRichEdit::display()
 {
     setReadOnly(!m_link->canStartEdit());
-    m_displaying = true;
     const Field *f = m_link->field();
-    if (f && !f->IsNull())
-        RtfReader::read(f->AsBytes(), *document());
-    else
-        document()->clear();
+    const QByteArray value = f && !f->IsNull() ? f->AsBytes() : QByteArray();
+    // Reloading moves the caret and drops the selection: only a new value, or
+    // an abandoned change, is loaded again (starting an edit changes neither).
+    if (value == m_shown && !m_modified)
+        return;
+    load(value);
+}
+
+void DBRichEdit::load(const QByteArray &value)
+{
+    m_displaying = true;
+    // Read aside and put in through a cursor: a document rebuilt in place
+    // while the box is on screen is left unlaid-out and shows blank.
+    QTextDocument read;
+    if (!value.isEmpty())
+        RtfReader::read(value, read);
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    all.setBlockFormat(QTextBlockFormat());
+    all.setBlockCharFormat(QTextCharFormat());
+    if (!value.isEmpty())
+        all.insertFragment(QTextDocumentFragment(&read));
+    document()->setUndoRedoEnabled(undo);
     document()->setModified(false);
+    setTextCursor(QTextCursor(document()));
+    m_shown = value;
     m_modified = false;
     m_displaying = false;
 }
@@ -56,16 +81,9 @@ void DBRichEdit::onContentsChanged()
 {
     if (m_displaying)
         return;
-    if (!m_link->editing()) {
-        // Starting the edit reloads the field; keep the change just made.
-        const QString changed = RtfWriter::write(*document());
-        if (!m_link->edit()) {
-            display();
-            return;
-        }
-        m_displaying = true;
-        RtfReader::read(changed, *document());
-        m_displaying = false;
+    if (!m_link->editing() && !m_link->edit()) {
+        load(m_shown);
+        return;
     }
     m_modified = true;
 }
@@ -75,12 +93,15 @@ void DBRichEdit::UpdateRecord()
     Field *f = m_link->field();
     if (!m_modified || !f || !m_link->editing())
         return;
-    f->SetAsVariant(RtfWriter::toBlob(*document()));
+    m_shown = RtfWriter::toBlob(*document());
+    f->SetAsVariant(m_shown);
     m_modified = false;
 }
 
 void DBRichEdit::keyPressEvent(QKeyEvent *e)
 {
+    // AutoEdit may have been switched on since the last state change.
+    setReadOnly(!m_link->canStartEdit());
     const bool changing = e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
                           e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Return ||
                           e->key() == Qt::Key_Enter || (!e->text().isEmpty() && e->text()[0].isPrint());

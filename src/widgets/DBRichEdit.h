@@ -3,6 +3,7 @@
 // text): read with RtfReader, written back with RtfWriter before a post and
 // when the focus leaves. Any change, typed or made through the text cursor
 // (bold, alignment, ...), starts editing where AutoEdit allows.
+#include <QByteArray>
 #include <QTextEdit>
 
 class DataSource;
@@ -30,9 +31,12 @@ protected:
 
 private:
     void display();
+    void load(const QByteArray &value);
     void onContentsChanged();
 
     FieldDataLink *m_link;
+    // The field's value the document was last loaded from or written to.
+    QByteArray m_shown;
     bool m_modified = false;
     bool m_displaying = false;
 };

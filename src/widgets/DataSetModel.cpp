@@ -16,7 +16,15 @@ void DataSetModel::SetDataSource(DataSource *source)
 
 DataSet *DataSetModel::dataSet() const
 {
-    return m_source && m_source->Enabled() ? m_source->GetDataSet() : nullptr;
+    return m_source && m_source->Enabled() && !m_blank ? m_source->GetDataSet() : nullptr;
+}
+
+void DataSetModel::setBlank(bool on)
+{
+    if (on == m_blank)
+        return;
+    m_blank = on;
+    reload();
 }
 
 void DataSetModel::setColumns(const std::vector<DBGridColumn> &columns)

@@ -35,6 +35,8 @@ public:
     Field *fieldOfColumn(int column) const;
     int columnOfField(const QString &fieldName) const;
 
+    // Blank: no rows, as with a closed data set.
+    void setBlank(bool on);
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
     // Rows taken per fetchMore.
@@ -74,6 +76,7 @@ private:
     std::vector<DBGridColumn> m_columns;
     bool m_autoColumns = true;
     bool m_readOnly = false;
+    bool m_blank = false;
     int m_loaded = 0;
     bool m_inserting = false;
     int m_batch = 256;

@@ -21,6 +21,15 @@ void FieldDataLink::setFieldName(const QString &name)
     emit dataChanged();
 }
 
+void FieldDataLink::setBlank(bool on)
+{
+    if (on == m_blank)
+        return;
+    m_blank = on;
+    emit stateChanged();
+    emit dataChanged();
+}
+
 void FieldDataLink::reconnect()
 {
     for (const auto &c : m_connections)
@@ -52,7 +61,7 @@ DataSet *FieldDataLink::dataSet() const
 Field *FieldDataLink::field() const
 {
     DataSet *ds = dataSet();
-    if (!ds || !ds->Active() || m_fieldName.isEmpty())
+    if (m_blank || !ds || !ds->Active() || m_fieldName.isEmpty())
         return nullptr;
     return ds->FindField(m_fieldName);
 }
@@ -64,7 +73,7 @@ bool FieldDataLink::active() const
 
 bool FieldDataLink::editing() const
 {
-    if (!m_source)
+    if (!m_source || m_blank)
         return false;
     const DataSetState s = m_source->State();
     return s == DataSetState::Edit || s == DataSetState::Insert;

@@ -33,6 +33,9 @@ public:
     bool canStartEdit() const;
     // Starts editing when AutoEdit allows it; true when the data set is editing.
     bool edit();
+    // Blank: the control shows nothing and takes no input, as with a closed data set.
+    bool blank() const { return m_blank; }
+    void setBlank(bool on);
 
 signals:
     // Redisplay: the row, the field or the way it shows changed.
@@ -47,5 +50,6 @@ private:
 
     QPointer<DataSource> m_source;
     QString m_fieldName;
+    bool m_blank = false;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -59,7 +59,7 @@ void GridFilterRow::sync()
         const int column = int(m_edits.size());
         e->setText(m_texts.value(column));
         connect(e, &QLineEdit::textEdited, this, [this, column](const QString &t) { setText(column, t); });
-        connect(e, &QLineEdit::returnPressed, this, &GridFilterRow::applyRequested);
+        connect(e, &QLineEdit::returnPressed, this, [this, column] { emit applyRequested(column); });
         e->show();
         m_edits.push_back(e);
     }

@@ -26,7 +26,8 @@ public:
     void sync();
 
 signals:
-    void applyRequested();
+    // Enter in the filter box of COLUMN (logical).
+    void applyRequested(int column);
 
 private:
     void place();

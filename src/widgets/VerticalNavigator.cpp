@@ -325,7 +325,7 @@ void TDBVerticalNavigator::BtnClick(NavButton b)
         break;
     case NavButton::Delete:
         if (!m_confirmDelete || userDialogs().message(QApplication::applicationDisplayName(),
-                                                      QStringLiteral("Delete record?"), UserDialogs::Icon::Question,
+                                                      QStringLiteral("Cancellare il record?"), UserDialogs::Icon::Question,
                                                       UserDialogs::Ok | UserDialogs::Cancel) == UserDialogs::Ok)
             ds->Delete();
         break;

@@ -108,7 +108,7 @@ TEST_F(DatabaseTest, CreateEmptyDatabaseCopiesTheTemplateOnlyToANewName)
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Errore:|Non sono riuscito a creare il nuovo database.")});
 }
 
-TEST_F(DatabaseTest, SecondBackupOnTheSameDayFailsWithTheSystemsText)
+TEST_F(DatabaseTest, SecondBackupOnTheSameDayIsRefusedInItalian)
 {
     TFMain &w = startMain();
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("backup")));
@@ -123,8 +123,7 @@ TEST_F(DatabaseTest, SecondBackupOnTheSameDayFailsWithTheSystemsText)
     w.Preferenze->bBackup->click();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("Attenzione:"));
-    EXPECT_NE(dialogs.shown()[0].text, QStringLiteral("Il backup è stato eseguito!"));
-    EXPECT_FALSE(dialogs.shown()[0].text.isEmpty());
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Esiste già un backup di oggi: ") + backupFile());
     EXPECT_TRUE(arc->Connected());
 }
 

@@ -5,6 +5,8 @@
 #include "app/ErrorReporter.h"
 #include "app/PreferencesPage.h"
 #include "app/QtUserDialogs.h"
+#include "app/TermSignals.h"
+#include "app/VarnokApplication.h"
 #include "app/WheelRouter.h"
 #include "browse/BrowsePage.h"
 #include "catalogue/data/DataError.h"
@@ -20,13 +22,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWheelEvent>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -104,6 +109,10 @@ TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderTheRaisersName)
     QWidget named;
     named.setObjectName(QStringLiteral("GLibri"));
     QPushButton unnamed;
+    // Qt's inner parts of a named control: the viewport, an unnamed child.
+    QWidget viewport(&named);
+    viewport.setObjectName(QStringLiteral("qt_scrollarea_viewport"));
+    QLineEdit inner(&viewport);
     const struct
     {
         QObject *raiser;
@@ -114,6 +123,7 @@ TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderTheRaisersName)
          [] { throw DataError(QStringLiteral("Campo obbligatorio")); },
          {QStringLiteral("GLibri|Campo obbligatorio")}},
         {&unnamed, [] { throw std::runtime_error("boom"); }, {QStringLiteral("QPushButton|boom")}},
+        {&inner, [] { throw std::runtime_error("dentro"); }, {QStringLiteral("GLibri|dentro")}},
         {&named, [] { Abort(); }, {}},
     };
     for (const auto &c : cases) {
@@ -282,4 +292,37 @@ TEST_F(MainWindowTest, ProgramEndSavesColumnWidthsAndTheyComeBack)
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
     TFMain &again = startMain();
     EXPECT_EQ(again.Browse->GLibri->ColumnWidth(col), 321);
+}
+
+TEST(QtItalian, QuestionsAndFileDialogsSpeakItalian)
+{
+    QTranslator *qt = VarnokApplication::LoadQtItalian(nullptr);
+    ASSERT_NE(qt, nullptr) << "Qt's Italian translation (qtbase_it.qm) is not installed";
+    QMessageBox question;
+    question.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(question.button(QMessageBox::Yes)->text(), QStringLiteral("&Sì"));
+    EXPECT_EQ(question.button(QMessageBox::Cancel)->text(), QStringLiteral("Annulla"));
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto *lookIn = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_EQ(lookIn->text(), QStringLiteral("Cerca in:"));
+    QCoreApplication::removeTranslator(qt);
+    delete qt;
+}
+
+TEST_F(MainWindowTest, TermSignalEndsThroughTheNormalEnd)
+{
+    TFMain &w = startMain();
+    w.show();
+    const int col = w.Browse->FindBrowseColumn(QStringLiteral("TITOLO"));
+    w.Browse->GLibri->SetColumnWidth(col, 277);
+    prefs().LastBackup = clock.today();
+    TermSignals term(&w);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    // The end sequence ran: the column widths are in the settings file.
+    main.reset();
+    TFMain &again = startMain();
+    EXPECT_EQ(again.Browse->GLibri->ColumnWidth(col), 277);
 }

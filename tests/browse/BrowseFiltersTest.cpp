@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -265,4 +266,21 @@ TEST_F(BrowseTest, GoToLinkedValuesPositionsTheLookupTables)
     main->Browse->Vaiavaloricollegati1Click();
     EXPECT_EQ(arc->TEditori.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
     EXPECT_EQ(main->PageControl1->currentWidget(), main->Browse);
+}
+
+TEST_F(BrowseTest, TheKeywordGridBrowsesWithTheWheel)
+{
+    main->show();
+    parole->show();
+    QApplication::setActiveWindow(parole.get());
+    parole->gParole->setFocus();
+    arc->TParole.First();
+    const int first = arc->TParole.FieldByName(QStringLiteral("ID")).AsInteger();
+    const QPointF at(10, 10);
+    QWheelEvent down(at, parole->gParole->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(parole->gParole->viewport(), &down);
+    EXPECT_NE(arc->TParole.FieldByName(QStringLiteral("ID")).AsInteger(), first);
+    // A tool window of the main window, not above every application.
+    EXPECT_FALSE(parole->windowFlags() & Qt::WindowStaysOnTopHint);
 }

@@ -1,5 +1,6 @@
 // The filter row's texts as SQL conditions, and title sorting on queries.
 #include "WidgetsFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "catalogue/data/DataError.h"
 #include "catalogue/data/SqlQuery.h"
 #include "widgets/DBGrid.h"
@@ -7,6 +8,8 @@
 #include "widgets/GridSorter.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -163,6 +166,33 @@ TEST_F(GridOnQuery, FilterRowNarrowsTheQueryOnTheUnderlyingColumn)
     EXPECT_EQ(q.RecordCount(), 2);
 }
 
+TEST_F(GridOnQuery, ABadFilterTypedInTheRowIsShownUnderTheColumnsTitle)
+{
+    ScriptedDialogs dialogs;
+    setUserDialogs(&dialogs);
+    SqlQuery q(tr.get(), "SELECT ID, NOME FROM AUTORI ORDER BY ID");
+    q.Open();
+    DataSource ds(&q);
+    DBGrid grid;
+    grid.SetDataSource(&ds);
+    grid.SetColumns({DBGridColumn("ID", "Numero", 60), DBGridColumn("NOME", "Nome", 150)});
+    grid.SetShowFilterRow(true);
+    grid.resize(600, 300);
+    grid.show();
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : grid.findChildren<QLineEdit *>())
+        if (e->isVisible() && e->geometry().left() < 60 && e->objectName().startsWith("filter"))
+            box = e;
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, "4 OR 1=1");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Numero");
+    EXPECT_EQ(q.RecordCount(), 6);
+    setUserDialogs(nullptr);
+}
+
 TEST_F(GridOnQuery, ColumnWidthsVisibilityAndOrderSurviveAFilterChange)
 {
     const struct
@@ -246,6 +276,56 @@ TEST_F(GridOnQuery, ASortTheDatabaseCannotRunFallsBackToNoOrder)
     EXPECT_EQ(q.OrderBy(), "");
     EXPECT_TRUE(q.Active());
     EXPECT_EQ(q.RecordCount(), 6);
+}
+
+// Clicks the title of the column at POSITION, as the user does.
+void clickTitle(DBGrid &grid, int position)
+{
+    QHeaderView *h = grid.horizontalHeader();
+    const int logical = h->logicalIndex(position);
+    const QPoint at(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(GridOnQuery, ClickingATitleSortsAndClickingAgainReverses)
+{
+    SqlQuery q(tr.get(), "SELECT ID, NOME FROM AUTORI ORDER BY ID DESC");
+    q.Open();
+    MemTable t;
+    fillBooks(t, 4);
+    t.Open();
+    const struct
+    {
+        const char *name;
+        DataSet *data;
+        GridSorter::Mode mode;
+        const char *sortField, *key;
+        int firstUp, firstDown;
+    } cases[] = {
+        {"query, by the database", &q, GridSorter::Mode::Auto, "NOME", "ID", 1, 6},
+        {"table, in memory", &t, GridSorter::Mode::InMemory, "PREZZO", "ID", 1, 4},
+    };
+    for (const auto &c : cases) {
+        DataSource ds(c.data);
+        DBGrid grid;
+        grid.SetDataSource(&ds);
+        grid.SetShowFilterRow(true);
+        grid.SetTitleSort(true);
+        grid.SetSortMode(c.mode);
+        grid.resize(600, 300);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid)) << c.name;
+
+        const int column = grid.FindColumn(c.sortField);
+        clickTitle(grid, column);
+        c.data->First();
+        EXPECT_EQ(c.data->FieldByName(c.key).AsInteger(), c.firstUp) << c.name;
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder) << c.name;
+        clickTitle(grid, column);
+        c.data->First();
+        EXPECT_EQ(c.data->FieldByName(c.key).AsInteger(), c.firstDown) << c.name;
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder) << c.name;
+    }
 }
 
 TEST(GridSort, TablesSortInMemory)

@@ -180,7 +180,7 @@ TEST_F(NavigatorOnTable, DeleteAsksAndDecliningStillRaisesOnClick)
     QTest::mouseClick(nav.button(NavButton::Delete), Qt::LeftButton);
     EXPECT_EQ(table.RecordCount(), 2);
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown()[0].text, "Delete record?");
+    EXPECT_EQ(dialogs.shown()[0].text, "Cancellare il record?");
     EXPECT_EQ(dialogs.shown()[0].buttons, UserDialogs::Ok | UserDialogs::Cancel);
     EXPECT_EQ(events, (std::vector<std::pair<char, NavButton>>{{'B', NavButton::Delete}, {'C', NavButton::Delete}}));
 

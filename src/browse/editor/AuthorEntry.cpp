@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -71,7 +72,15 @@ AuthorEntry::AuthorEntry(TArc &arc, ItemCommands &commands, const QString &prefi
     m_search->SearchText = [this] { return m_edit->text(); };
     m_search->ListShown = [this] { return !m_list->isHidden(); };
     connect(m_search, &AuthorSearch::searchEnded, m_list, &QWidget::hide);
-    connect(m_edit, &QLineEdit::textChanged, this, [this] { m_search->TextChanged(); });
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // An emptied box (after "Seleziona") has nothing to match: the list goes.
+        if (text.isEmpty() && !m_list->isHidden()) {
+            m_search->FocusLeft();
+            m_search->Fire();
+        } else {
+            m_search->TextChanged();
+        }
+    });
     connect(m_select, &QToolButton::clicked, this, &AuthorEntry::SelectClick);
     connect(m_new, &QToolButton::clicked, this, &AuthorEntry::NewAutoreClick);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &AuthorEntry::SelectClick);
@@ -131,8 +140,9 @@ void AuthorEntry::SelectClick()
     if (!chosen)
         return;
     // Also when the row could not be added (read-only outside editing).
-    m_edit->clear();
+    // Focus first: entering the box shows the list, emptying it then hides it.
     m_edit->setFocus();
+    m_edit->clear();
 }
 
 void AuthorEntry::NewAutoreClick()
@@ -181,6 +191,13 @@ void AuthorEntry::openNameDropDown(QKeyEvent *key)
 
 bool AuthorEntry::eventFilter(QObject *watched, QEvent *event)
 {
+    // A question box or another application taking the focus is not the user
+    // leaving the search; coming back from it is not entering it again.
+    const bool windowSwitch = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+                              (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason ||
+                               static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason);
+    if (windowSwitch && (watched == m_edit || watched == m_list))
+        return QWidget::eventFilter(watched, event);
     if (watched == m_edit) {
         if (event->type() == QEvent::FocusIn) {
             if (m_search->BoxEntered()) {

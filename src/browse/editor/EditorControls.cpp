@@ -35,6 +35,8 @@ DBMemo *memo(QWidget *parent, const QString &name, DataSource *source, const QSt
 {
     auto *m = bound<DBMemo>(parent, name, source, field);
     m->setMaximumHeight(60);
+    // Tab moves on through the form, as in the edit boxes.
+    m->setTabChangesFocus(true);
     return m;
 }
 

@@ -14,6 +14,8 @@
 #include "widgets/DBComboBox.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupComboBox.h"
+#include "widgets/DataSetModel.h"
+#include "widgets/FieldDataLink.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/VerticalNavigator.h"
 
@@ -117,6 +119,30 @@ ItemEditor::ItemEditor(TArc &arc, QWidget *parent)
     }
     ApplyCommerceMode(prefs().Commercio);
     m_arc.ApplyLinkEditability();
+
+    connect(&m_arc.DSLibriBrowse, &DataSource::dataEvent, this, [this](DataEvent e, Field *) {
+        if (e == DataEvent::DataSetChange || e == DataEvent::StateChange)
+            followListRows();
+    });
+    connect(&m_arc.DSLibriEdit, &DataSource::stateChanged, this, &ItemEditor::followListRows);
+    followListRows();
+}
+
+void ItemEditor::followListRows()
+{
+    // The edit table keeps its row when the list empties: the pages would go
+    // on showing, and editing, an item the list no longer has.
+    const DataSetState s = m_arc.TLibri.State();
+    const bool editing = s == DataSetState::Edit || s == DataSetState::Insert;
+    const bool empty = !editing && (!m_arc.Varnok.Active() || m_arc.Varnok.IsEmpty());
+    if (empty == m_empty)
+        return;
+    m_empty = empty;
+    for (FieldDataLink *link : m_pgInput->findChildren<FieldDataLink *>())
+        link->setBlank(empty);
+    for (DBGrid *grid : m_pgInput->findChildren<DBGrid *>())
+        grid->dataModel()->setBlank(empty);
+    m_pgInput->setEnabled(!empty);
 }
 
 ItemEditor::~ItemEditor()
@@ -281,6 +307,11 @@ void ItemEditor::focusKind()
 void ItemEditor::Duplicalibro1Click()
 {
     m_cmd->DuplicateItem();
+    // The copy's links are written by the database after the item: read them now.
+    for (DataSet *links : {static_cast<DataSet *>(&m_arc.TAutoriLibri), static_cast<DataSet *>(&m_arc.TParoleLibri),
+                           static_cast<DataSet *>(&m_arc.TLingueEX), static_cast<DataSet *>(&m_arc.TLingueSubt)})
+        if (links->State() == DataSetState::Browse)
+            links->Refresh();
 }
 
 void ItemEditor::Suggerisci1Click()

@@ -102,6 +102,8 @@ private:
     bool musicShowing() const;
     void focusKind();
     void newLookupValue(int which);
+    // An empty browse list leaves the pages blank and disabled.
+    void followListRows();
 
     TArc &m_arc;
     std::unique_ptr<ItemCommands> m_cmd;
@@ -123,4 +125,5 @@ private:
     QAction *m_nextAfterPost = nullptr;
     QAction *m_duplicate = nullptr;
     bool m_ownsGridHook = false;
+    bool m_empty = false;
 };

@@ -111,6 +111,7 @@ TFRipeti::TFRipeti(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc)
     gAutori->SetColumns(
         {DBGridColumn(QStringLiteral("cAutore"), QStringLiteral("Autore/Traduttore/Illustratore/etc"), 220),
          DBGridColumn(kTipo, QStringLiteral("Tipo"), 100)});
+    WheelGrid(gAutori);
     vtAutori = new TDBVerticalNavigator(this);
     vtAutori->setObjectName(QStringLiteral("vtAutori"));
     vtAutori->SetDataSource(m_dsAutori.get());

@@ -685,7 +685,9 @@ void RtfReader::read(const QString &text, QTextDocument &doc)
 
 QString RtfReader::blobToText(const QByteArray &blob)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a trailing byte that could start a sequence (Windows-1252 "à")
+    // is an error here, not held back for more input and dropped.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(blob);
     if (!utf8.hasError())
         return text;

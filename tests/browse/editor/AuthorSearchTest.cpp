@@ -145,3 +145,25 @@ TEST_F(AuthorSearchTest, NewAuthorAfterYes)
 }
 
 } // namespace
+
+TEST_F(AuthorSearchTest, AfterSelezionaTheListGoesAndAQuestionBoxKeepsWhatWasTyped)
+{
+    arc->TLibri.Edit();
+    AuthorEntry &e = editor->NormaleAuthors();
+    search(e, QStringLiteral("verd"));
+    ASSERT_FALSE(e.MatchList()->isHidden());
+    QTest::mouseClick(e.SelectButton(), Qt::LeftButton);
+    EXPECT_EQ(e.SearchBox()->text(), QString());
+    QTest::qWait(AuthorSearch::DelayMs + 150);
+    EXPECT_TRUE(e.MatchList()->isHidden()) << "the old matches cover the author grid";
+
+    // Another window takes the focus and gives it back: the text stays.
+    search(e, QStringLiteral("Nuovo Autore"));
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(e.SearchBox(), &away);
+    QTest::qWait(AuthorSearch::DelayMs + 150);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(e.SearchBox(), &back);
+    EXPECT_EQ(e.SearchBox()->text(), QStringLiteral("Nuovo Autore"));
+    EXPECT_FALSE(e.MatchList()->isHidden());
+}

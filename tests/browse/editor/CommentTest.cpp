@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include "browse/editor/CommentEditor.h"
+#include "catalogue/fb/FbStatement.h"
 #include "widgets/DBRichEdit.h"
 #include "widgets/rtf/RtfReader.h"
 #include "widgets/rtf/RtfWriter.h"
@@ -73,6 +74,37 @@ TEST_F(CommentTest, BoldCentredTextSurvivesSaveReloadAndRtf)
     re->setTextCursor(sel);
     EXPECT_TRUE(editor->findChild<QToolButton *>(QStringLiteral("BoldButton"))->isChecked());
     EXPECT_TRUE(editor->findChild<QToolButton *>(QStringLiteral("CenterAlign"))->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// Older catalogues hold plain Windows-1252 text; a last accented letter is
+// the byte a UTF-8 reader would wait on.
+TEST_F(CommentTest, PlainTextEndingInAnAccentedLetterShowsAndSavesWhole)
+{
+    addItems(2);
+    fb::Statement put(arc->TransFB, QStringLiteral("UPDATE LIBRI SET TESTO = ? WHERE ID = 1"));
+    put.setParamAt(0, QByteArray("Bella citt\xe0"));
+    put.execute();
+    arc->TransFB.commitRetaining();
+    makeEditor();
+    arc->Varnok.Locate(QStringLiteral("ID"), 1);
+    DBRichEdit *re = editor->Comment().Editor();
+    EXPECT_EQ(re->toPlainText(), QString::fromUtf8("Bella città"));
+
+    // Typing in front of it and saving keeps the last letter.
+    arc->TLibri.Edit();
+    re->setFocus();
+    QTextCursor at(re->document());
+    at.setPosition(0);
+    re->setTextCursor(at);
+    QTest::keyClicks(re, QStringLiteral("Una "));
+    click(NavButton::Post);
+    QTextDocument stored;
+    RtfReader::read(scalar(QStringLiteral("SELECT TESTO FROM LIBRI WHERE ID = 1")).toByteArray(), stored);
+    EXPECT_EQ(stored.toPlainText(), QString::fromUtf8("Una Bella città"));
 }
 
 } // namespace

@@ -85,6 +85,8 @@ TEST_F(ItemEditorTest, DuplicateCopiesItemAndAuthorsAndZeroesEmptyPrice)
               1);
     EXPECT_FALSE(arc->Duplicating);
     EXPECT_EQ(arc->Varnok.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    // The copy's author grid shows its authors at once.
+    EXPECT_EQ(editor->NormaleAuthorGrid()->model()->rowCount(), 2);
 }
 
 TEST_F(ItemEditorTest, SuggestTakesLargestNumericCodePlusOne)

@@ -1,3 +1,4 @@
+#include "widgets/rtf/RtfCodePage.h"
 #include "widgets/rtf/RtfReader.h"
 #include "widgets/rtf/RtfWriter.h"
 
@@ -296,6 +297,10 @@ TEST(RtfReader, ShowsPlainTextAsItIs)
     EXPECT_EQ(readText("perch\xe9 citt\xe0"), QString::fromUtf8("perché città"));         // 1252
     EXPECT_EQ(readText("perch\xc3\xa9 citt\xc3\xa0"), QString::fromUtf8("perché città")); // UTF-8
     EXPECT_EQ(readText(""), "");
+    // The only accented letter is the last byte: a lead byte of UTF-8 with nothing after it.
+    for (const char *last : {"citt\xe0", "perch\xe9", "cos\xec", "per\xf2"})
+        EXPECT_EQ(readText(last), RtfCodePage::decode(last, 1252)) << last;
+    EXPECT_EQ(readText("citt\xe0"), QString::fromUtf8("città"));
 }
 
 TEST(RtfReader, MalformedInputShowsWhatItCan)

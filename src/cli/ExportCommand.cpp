@@ -64,7 +64,8 @@ int exportList(const cli::Arguments &args)
 
     // The data module reads the settings when it is made: the location comes after.
     TArc arc;
-    prefs().RequestedDatabase = args.options.value(QStringLiteral("database"), prefs().RequestedDatabase);
+    if (args.options.contains(QStringLiteral("database")))
+        prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false);
     if (!arc.Connected())
         return 1;
@@ -92,6 +93,6 @@ int exportList(const cli::Arguments &args)
 
 const bool registered = cli::addCommand(
     QStringLiteral("export"), QStringLiteral("export --database LOCATION --xlsx FILE [--state N] [--fields F1,F2,...]"),
-    exportList);
+    {QStringLiteral("database"), QStringLiteral("xlsx"), QStringLiteral("state"), QStringLiteral("fields")}, exportList);
 
 } // namespace

@@ -110,7 +110,7 @@ int import(const cli::Arguments &args)
     cli::prepareHeadless();
     TArc arc; // reads the settings file: the location given here goes after it
     if (args.options.contains(QStringLiteral("database")))
-        prefs().RequestedDatabase = args.options.value(QStringLiteral("database"));
+        prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false);
     if (!arc.Connected() || !arc.TLibri.Active())
         return 1;
@@ -131,6 +131,8 @@ const bool registered = [] {
                            QStringLiteral("import --database LOCATION --csv FILE --map HEADER=DEST,... "
                                           "[--separator ';'|','|tab] [--repeated]\n"
                                           "  import --database LOCATION --from OTHER.fdb [--title-like TEXT]"),
+                           {QStringLiteral("database"), QStringLiteral("csv"), QStringLiteral("map"),
+                            QStringLiteral("separator"), QStringLiteral("from"), QStringLiteral("title-like")},
                            import);
 }();
 

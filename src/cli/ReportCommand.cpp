@@ -32,7 +32,7 @@ int report(const cli::Arguments &args)
     try {
         TArc arc;
         if (args.options.contains(QStringLiteral("database")))
-            prefs().RequestedDatabase = args.options.value(QStringLiteral("database"));
+            prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
         arc.OpenCatalogue(false, false);
         // The browse statement as the status filter makes it; the report runs it itself.
         arc.Varnok.Close();
@@ -56,7 +56,8 @@ const bool registered = [] {
     cli::addFlag(QStringLiteral("total"));
     cli::addDrawingCommand(QStringLiteral("report"));
     return cli::addCommand(QStringLiteral("report"),
-                           QStringLiteral("report --database LOCATION --pdf FILE [--total] [--state N]"), report);
+                           QStringLiteral("report --database LOCATION --pdf FILE [--total] [--state N]"),
+                           {QStringLiteral("database"), QStringLiteral("pdf"), QStringLiteral("state")}, report);
 }();
 
 } // namespace

@@ -44,6 +44,11 @@ int sync(const cli::Arguments &args)
         std::fprintf(stderr, "sync: --operation takes a number from 1 to %d\n", SyncOperations::Count);
         return 2;
     }
+    if (operation == SyncOperations::DeleteAll && !args.has(QStringLiteral("yes"))) {
+        std::fprintf(stderr, "sync: --operation %d deletes every product of the shop; add --yes to go ahead\n",
+                     SyncOperations::DeleteAll);
+        return 2;
+    }
     std::array<bool, 8> kinds{true, true, true, true, true, true, true, true};
     if (args.options.contains(QStringLiteral("kinds")) &&
         !parseKinds(args.options.value(QStringLiteral("kinds")), &kinds)) {
@@ -69,14 +74,24 @@ int sync(const cli::Arguments &args)
     engine.ApplyOperation();
     const bool finished = engine.Run();
     arc.CloseConnection();
-    return finished ? 0 : 1;
+    if (!finished)
+        return 1;
+    const int failed = engine.LastCounts().failed;
+    if (failed > 0) {
+        std::fprintf(stderr, "sync: %d items not published\n", failed);
+        return 3;
+    }
+    return 0;
 }
 
 const bool registered = [] {
     cli::addFlag(QStringLiteral("debug"));
-    return cli::addCommand(
-        QStringLiteral("sync"),
-        QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] [--debug]"), sync);
+    cli::addFlag(QStringLiteral("yes"));
+    // Exit status: 0 every item published, 3 some failed, 1 the run stopped, 2 bad arguments.
+    return cli::addCommand(QStringLiteral("sync"),
+                           QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] "
+                                          "[--debug] [--yes]"),
+                           sync);
 }();
 
 } // namespace

@@ -135,10 +135,10 @@ void SyncSession::RevertChanges()
         m->revertChanges();
 }
 
-bool SyncSession::HasChanges() const
+bool SyncSession::HasChanges(const QString &exceptBase) const
 {
-    for (const auto &m : std::as_const(m_mirrors))
-        if (m->hasChanges())
+    for (auto it = m_mirrors.cbegin(); it != m_mirrors.cend(); ++it)
+        if (it.key() != exceptBase && (*it)->hasChanges())
             return true;
     return false;
 }

@@ -163,7 +163,7 @@ bool ItemPublisher::putField(int mode, int itemId, qint64 nid, qint64 vid, const
             values.insert(valueColumn.left(valueColumn.size() - 6) + QStringLiteral("_format"), QVariant());
         values.insert(valueColumn, value);
         t.insertRow(values);
-        copyToRevision(base, nid, vid);
+        copyToRevision(base, nid, vid, mode == Insert);
         return true;
     }
     if (!Differs(t.value(row, valueColumn), value))
@@ -173,7 +173,7 @@ bool ItemPublisher::putField(int mode, int itemId, qint64 nid, qint64 vid, const
     return true;
 }
 
-void ItemPublisher::copyToRevision(const QString &base, qint64 nid, qint64 vid)
+void ItemPublisher::copyToRevision(const QString &base, qint64 nid, qint64 vid, bool fresh)
 {
     const ShopTables &tables = m_ctx.Session.Tables();
     QStringList columns, values;
@@ -184,8 +184,9 @@ void ItemPublisher::copyToRevision(const QString &base, qint64 nid, qint64 vid)
     const QString revision = tables.quoted(ShopTables::revisionBase(base));
     const QString where = QStringLiteral(" WHERE entity_type = 'node' AND entity_id = %1").arg(nid);
     ShopConnection &sql = m_ctx.Session.Sql();
-    sql.execute(QStringLiteral("DELETE FROM ") + revision + where + QStringLiteral(" AND revision_id = ") +
-                QString::number(vid));
+    if (!fresh)
+        sql.execute(QStringLiteral("DELETE FROM ") + revision + where + QStringLiteral(" AND revision_id = ") +
+                    QString::number(vid));
     sql.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                     .arg(revision, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), tables.quoted(base)) +
                 where + QStringLiteral(" AND deleted = 0"));
@@ -472,7 +473,7 @@ void ItemPublisher::publish(int itemId, int mode)
     m_images.PublishImages(itemId, nid);
     const QString imageBase = QStringLiteral("field_data_uc_product_image");
     if (table(imageBase).hasChanges())
-        copyToRevision(imageBase, nid, vid);
+        copyToRevision(imageBase, nid, vid, mode == Insert);
 
     // A file row's time moves whenever the cover is checked: no change by itself.
     changed = changed || m_images.Uploaded() || m_ctx.Session.HasChanges(QStringLiteral("file_managed"));

@@ -48,8 +48,9 @@ private:
                   bool hasFormat, const QVariant &value, const QString &missingName, bool insertWhenMissing = false);
     // True when the authors differ from the shop's.
     bool writeAuthors(int itemId, qint64 nid, qint64 vid);
-    // Queues the copy of a field's current rows as revision VID's rows.
-    void copyToRevision(const QString &base, qint64 nid, qint64 vid);
+    // Queues the copy of a field's current rows as revision VID's rows;
+    // FRESH: the node is new, so the revision has no rows to replace.
+    void copyToRevision(const QString &base, qint64 nid, qint64 vid, bool fresh = false);
     double itemDiscount();
     QString text(const QString &base, const QString &column, const QString &value) const;
     QString lookupName(class DataSet &names, const QString &keyField) const;

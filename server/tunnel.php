@@ -7,11 +7,14 @@
 //   {"version":1,"mode":"ping"}
 //   {"version":1,"mode":"batch","transaction":true,"statements":["...", ...]}
 //   {"version":1,"mode":"script","script":"...; ...; ..."}
-// Answer: {"ok":true,"results":[{"columns":[{"name":"nid","type":"int"}],
-//          "rows":[["12"]],"affected":1,"insert_id":"0"}, ...]}
+// Answer: {"results":[{"columns":[{"name":"nid","type":"int"}],
+//          "rows":[["12"]],"affected":1,"insert_id":"0"}, ...],"ok":true},
+// streamed as the rows are read; a request refused before any statement ran
+// gets {"ok":false,...} alone.
 // Values travel as text (null for NULL); binary columns, and text that is not
 // UTF-8 ({"b64":...}), travel base64. Errors: {"ok":false,"error":"<server
-// text>","code":1062,"index":2}, index being the failing statement.
+// text>","code":1062,"index":2} after the results of the statements before
+// it, index being the failing statement.
 
 declare(strict_types=1);
 
@@ -114,43 +117,111 @@ function tunnel_kind(object $field): string
     return 'text';
 }
 
-function tunnel_result(mysqli $db, mysqli_result|bool $res): array
+// The answer is written as it is read, row by row from unbuffered results,
+// so that reading a large table needs no more memory than one row: a
+// results array first, then "ok" (and on failure the error) at the end.
+final class TunnelStream
 {
-    if (!($res instanceof mysqli_result)) {
-        return ['affected' => (string)$db->affected_rows, 'insert_id' => (string)$db->insert_id];
+    private bool $started = false;
+    private int $count = 0;
+    private int $done = 0;
+    private bool $inRows = false;
+    private int $pending = 0;
+
+    private static function json(mixed $value): string
+    {
+        $json = json_encode($value, JSON_UNESCAPED_UNICODE | JSON_UNESCAPED_SLASHES | JSON_INVALID_UTF8_SUBSTITUTE);
+        return $json === false ? 'null' : $json;
     }
-    $columns = [];
-    $kinds = [];
-    foreach ($res->fetch_fields() as $field) {
-        $kind = tunnel_kind($field);
-        $columns[] = ['name' => $field->name, 'type' => $kind];
-        $kinds[] = $kind;
-    }
-    $rows = [];
-    while (($row = $res->fetch_row()) !== null && $row !== false) {
-        foreach ($row as $i => $value) {
-            if ($value === null) {
-                continue;
+
+    private function write(string $text): void
+    {
+        if (!$this->started) {
+            $this->started = true;
+            http_response_code(200);
+            header('Content-Type: application/json; charset=utf-8');
+            header('Cache-Control: no-store');
+            header('X-Content-Type-Options: nosniff');
+            header('X-Accel-Buffering: no');
+            while (ob_get_level() > 0) {
+                ob_end_flush();
             }
-            $value = (string)$value;
-            if ($kinds[$i] === 'binary') {
-                $row[$i] = base64_encode($value);
-            } elseif (preg_match('//u', $value) !== 1) {
-                $row[$i] = ['b64' => base64_encode($value)];
-            } else {
-                $row[$i] = $value;
-            }
+            echo '{"results":[';
         }
-        $rows[] = $row;
+        echo $text;
+        $this->pending += strlen($text);
+        if ($this->pending >= 65536) {
+            flush();
+            $this->pending = 0;
+        }
     }
-    $res->free();
-    return ['columns' => $columns, 'rows' => $rows, 'affected' => (string)count($rows)];
+
+    // Statements answered in full.
+    public function count(): int
+    {
+        return $this->done;
+    }
+
+    public function result(mysqli $db, mysqli_result|bool $res): void
+    {
+        $this->write(($this->count++ > 0 ? ',' : '') . '{');
+        if (!($res instanceof mysqli_result)) {
+            $this->write('"affected":' . self::json((string)$db->affected_rows)
+                . ',"insert_id":' . self::json((string)$db->insert_id) . '}');
+            ++$this->done;
+            return;
+        }
+        $columns = [];
+        $kinds = [];
+        foreach ($res->fetch_fields() as $field) {
+            $kind = tunnel_kind($field);
+            $columns[] = ['name' => $field->name, 'type' => $kind];
+            $kinds[] = $kind;
+        }
+        $this->write('"columns":' . self::json($columns) . ',"rows":[');
+        $this->inRows = true;
+        $n = 0;
+        while (($row = $res->fetch_row()) !== null && $row !== false) {
+            foreach ($row as $i => $value) {
+                if ($value === null) {
+                    continue;
+                }
+                $value = (string)$value;
+                if ($kinds[$i] === 'binary') {
+                    $row[$i] = base64_encode($value);
+                } elseif (preg_match('//u', $value) !== 1) {
+                    $row[$i] = ['b64' => base64_encode($value)];
+                } else {
+                    $row[$i] = $value;
+                }
+            }
+            $this->write(($n++ > 0 ? ',' : '') . self::json($row));
+        }
+        $res->free();
+        $this->inRows = false;
+        $this->write('],"affected":' . self::json((string)$n) . '}');
+        ++$this->done;
+    }
+
+    public function finish(array $status): never
+    {
+        // A result cut short by a failure still closes as valid JSON.
+        $this->write(($this->inRows ? ']}' : '') . '],');
+        $tail = self::json($status);
+        echo substr($tail, 1);
+        exit;
+    }
 }
 
 // --- Request checks: method, login, size ---------------------------------
 
 if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
     tunnel_fail(405, 'Metodo non consentito', [], ['Allow: POST']);
+}
+
+$contentType = strtolower(trim(explode(';', (string)($_SERVER['CONTENT_TYPE'] ?? ''), 2)[0]));
+if ($contentType !== 'application/json') {
+    tunnel_fail(415, 'Tipo di contenuto non supportato');
 }
 
 $configFile = __DIR__ . '/tunnel.config.php';
@@ -164,6 +235,8 @@ if (!is_array($config) || (string)($config['tunnel_user'] ?? '') === ''
 $userOk = tunnel_same((string)$config['tunnel_user'], (string)($user ?? ''));
 $passwordOk = tunnel_same((string)$config['tunnel_password'], (string)($password ?? ''));
 if ($user === null || !$userOk || !$passwordOk) {
+    // Each wrong guess costs the guesser half a second.
+    usleep(500000);
     tunnel_fail(401, 'Autenticazione non riuscita', [], ['WWW-Authenticate: Basic realm="varnok", charset="UTF-8"']);
 }
 
@@ -225,7 +298,7 @@ try {
     tunnel_fail(502, $e->getMessage(), ['code' => $e->getCode()]);
 }
 
-$results = [];
+$stream = new TunnelStream();
 $inTransaction = false;
 try {
     if ($mode === 'batch') {
@@ -234,7 +307,7 @@ try {
             $inTransaction = true;
         }
         foreach ($statements as $sql) {
-            $results[] = tunnel_result($db, $db->query($sql));
+            $stream->result($db, $db->query($sql, MYSQLI_USE_RESULT));
         }
         if ($inTransaction) {
             $db->commit();
@@ -243,18 +316,18 @@ try {
     } elseif ($mode === 'script' && trim($script) !== '') {
         $db->multi_query($script);
         do {
-            $res = $db->store_result();
-            $results[] = tunnel_result($db, $res === false ? true : $res);
+            $res = $db->use_result();
+            $stream->result($db, $res === false ? true : $res);
         } while ($db->more_results() && $db->next_result());
     }
 } catch (mysqli_sql_exception $e) {
-    $index = count($results);
+    $index = $stream->count();
     try {
         // A failed statement leaves the rest undone and any transaction open.
         $db->rollback();
     } catch (mysqli_sql_exception) {
     }
-    tunnel_reply(200, ['ok' => false, 'error' => $e->getMessage(), 'code' => $e->getCode(), 'index' => $index]);
+    $stream->finish(['ok' => false, 'error' => $e->getMessage(), 'code' => $e->getCode(), 'index' => $index]);
 }
 $db->close();
-tunnel_reply(200, ['ok' => true, 'results' => $results]);
+$stream->finish(['ok' => true]);

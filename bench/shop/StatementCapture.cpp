@@ -11,7 +11,7 @@ namespace {
 // Every table the shop fixture makes.
 QStringList allTables()
 {
-    QStringList tables = ShopTables::baseNames();
+    QStringList tables = ShopTables::baseNames() + ShopTables::writtenOnlyBaseNames();
     tables.append(QStringLiteral("taxonomy_term_data"));
     return tables;
 }

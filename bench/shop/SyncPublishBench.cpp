@@ -117,7 +117,7 @@ void recreateShop(const ShopConnectionSettings &shop)
     c.open();
     const ShopTables tables(kPrefix);
     QStringList names;
-    for (const QString &base : ShopTables::baseNames())
+    for (const QString &base : ShopTables::baseNames() + ShopTables::writtenOnlyBaseNames())
         names.append(tables.quoted(base));
     names.append(tables.quoted(QStringLiteral("taxonomy_term_data")));
     c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + names.join(QStringLiteral(", ")));
@@ -210,9 +210,36 @@ public:
         QDir(m_ftpDisk).removeRecursively();
     }
 
+    // Opening a session alone: the connection and every shop table read once.
+    double timeSession()
+    {
+        SyncSession session;
+        QElapsedTimer t;
+        t.start();
+        session.Init(prefs(), true, QString());
+        session.OpenTables();
+        const double s = t.nsecsElapsed() / 1e9;
+        session.Close();
+        return s;
+    }
+
+    // COUNT items sold: the next run withdraws their products.
+    void sellItems(int count)
+    {
+        fb::Statement(m_arc->TransFB,
+                      QStringLiteral("UPDATE LIBRI SET STATO = 2 WHERE ID > %1 AND ID <= %2")
+                          .arg(m_plan.newItems)
+                          .arg(m_plan.newItems + count))
+            .execute();
+        m_arc->TransFB.commitRetaining();
+        for (DataSet *ds : m_arc->AllDataSets())
+            ds->Close();
+        m_arc->OpenCatalogue(false, false);
+    }
+
     // An update run over everything; the counts are checked against what the
     // run was set up to do.
-    RunResult run(int expectAdded, int expectChanged)
+    RunResult run(int expectAdded, int expectChanged, int expectDeleted = 0)
     {
         m_log.lines.clear();
         m_engine->Operation = SyncOperations::UpdateAll;
@@ -226,11 +253,13 @@ public:
         const bool errors = std::any_of(m_log.lines.cbegin(), m_log.lines.cend(), [](const QString &l) {
             return l.startsWith(QLatin1String("Errore")) || l.contains(QLatin1String(" - "));
         });
-        if (!ok || c.added != expectAdded || c.changed != expectChanged || errors) {
-            std::fprintf(stderr, "sync-publish: %s run: ok=%d added=%d (%d) changed=%d (%d)\n", qPrintable(m_route),
-                         int(ok), c.added, expectAdded, c.changed, expectChanged);
+        const bool counted = c.added == expectAdded && c.changed == expectChanged && c.deleted == expectDeleted;
+        if (!ok || !counted || errors) {
+            std::fprintf(stderr, "sync-publish: %s run: ok=%d added=%d (%d) changed=%d (%d) deleted=%d (%d)\n",
+                         qPrintable(m_route), int(ok), c.added, expectAdded, c.changed, expectChanged, c.deleted,
+                         expectDeleted);
             m_log.dumpTail(30);
-            if (!ok || c.added != expectAdded || c.changed != expectChanged)
+            if (!ok || !counted)
                 fail(QStringLiteral("la sincronizzazione non ha fatto quanto atteso"));
         }
         return r;
@@ -399,6 +428,19 @@ int syncPublish(const bench::Options &opt)
             reportRun(QStringLiteral("update"), route, update, round.changedCount());
             if (capture)
                 replay(QStringLiteral("update"), updateCapture, updateScript, round.changedCount());
+
+            bench::report(QStringLiteral("sync.session.%1.s").arg(route), round.timeSession(), QStringLiteral("s"));
+
+            // Withdrawals: round trips beyond those of a run with nothing to do.
+            const int withdrawn = std::min(200, plan.items - plan.newItems);
+            round.sellItems(withdrawn);
+            const RunResult withdraw = round.run(0, 0, withdrawn);
+            const RunResult idle = round.run(0, 0, 0);
+            bench::report(QStringLiteral("sync.withdraw.%1.s").arg(route), withdraw.seconds, QStringLiteral("s"));
+            bench::report(QStringLiteral("sync.withdraw.%1.roundtrips_per_item").arg(route),
+                          (withdraw.roundTrips - idle.roundTrips) / std::max(1, withdrawn),
+                          QStringLiteral("roundtrips/item"));
+            bench::report(QStringLiteral("sync.idle.%1.s").arg(route), idle.seconds, QStringLiteral("s"));
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "sync-publish: %s\n", e.what());

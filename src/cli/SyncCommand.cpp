@@ -44,6 +44,11 @@ int sync(const cli::Arguments &args)
         return cli::usageError(
             QStringLiteral("sync: --operation takes a number from 1 to %1").arg(SyncOperations::Count));
     }
+    if (operation == SyncOperations::DeleteAll && !args.has(QStringLiteral("yes"))) {
+        std::fprintf(stderr, "sync: --operation %d deletes every product of the shop; add --yes to go ahead\n",
+                     SyncOperations::DeleteAll);
+        return 2;
+    }
     std::array<bool, 8> kinds{true, true, true, true, true, true, true, true};
     if (args.options.contains(QStringLiteral("kinds")) &&
         !parseKinds(args.options.value(QStringLiteral("kinds")), &kinds)) {
@@ -70,16 +75,27 @@ int sync(const cli::Arguments &args)
     engine.ApplyOperation();
     const bool finished = engine.Run();
     arc.CloseConnection();
-    return finished ? 0 : 1;
+    if (!finished)
+        return 1;
+    const int failed = engine.LastCounts().failed;
+    if (failed > 0) {
+        std::fprintf(stderr, "sync: %d items not published\n", failed);
+        return 3;
+    }
+    return 0;
 }
 
 const bool registered = [] {
     cli::addFlag(QStringLiteral("debug"));
-    return cli::addCommand(
-        QStringLiteral("sync"),
-        QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] [--debug]"),
-        {QStringLiteral("database"), QStringLiteral("operation"), QStringLiteral("kinds"), QStringLiteral("single")},
-        sync);
+    cli::addFlag(QStringLiteral("yes"));
+    // Exit status: 0 every item published, 3 some failed, 1 the run stopped, 2 operation 12
+    // without --yes, 64 a bad command line.
+    return cli::addCommand(QStringLiteral("sync"),
+                           QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] "
+                                          "[--debug] [--yes]"),
+                           {QStringLiteral("database"), QStringLiteral("operation"), QStringLiteral("kinds"),
+                            QStringLiteral("single")},
+                           sync);
 }();
 
 } // namespace

@@ -47,6 +47,25 @@ TEST_F(SyncTest, CommandLineRunsTheSameEngine)
     EXPECT_TRUE(books.out.contains(QStringLiteral("\nTotale:  1\n")));
     EXPECT_EQ(count("uc_products"), 1);
 
+    // A run that finishes with an item the shop refused says so in its status.
+    admin->execute(QStringLiteral("CREATE TRIGGER refuse_stock BEFORE INSERT ON %1 FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'stock refused'")
+                       .arg(t("uc_product_stock")));
+    const CliRun refused =
+        cli({QStringLiteral("--operation"), QStringLiteral("3"), QStringLiteral("--kinds"), QStringLiteral("1")});
+    EXPECT_EQ(refused.code, 3) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("1 items not published"))) << refused.err.toStdString();
+    EXPECT_EQ(count("uc_products"), 1);
+
+    // Emptying the shop needs to be confirmed.
+    const CliRun unconfirmed = cli({QStringLiteral("--operation"), QStringLiteral("12")});
+    EXPECT_EQ(unconfirmed.code, 2);
+    EXPECT_TRUE(unconfirmed.err.contains(QStringLiteral("--yes"))) << unconfirmed.err.toStdString();
+    EXPECT_EQ(count("uc_products"), 1);
+    const CliRun confirmed = cli({QStringLiteral("--operation"), QStringLiteral("12"), QStringLiteral("--yes")});
+    EXPECT_EQ(confirmed.code, 0) << confirmed.err.toStdString();
+    EXPECT_EQ(count("uc_products"), 0);
+
     const CliRun bad =
         cli({QStringLiteral("--operation"), QStringLiteral("4"), QStringLiteral("--single"), QStringLiteral("abc")});
     EXPECT_EQ(bad.code, 1);

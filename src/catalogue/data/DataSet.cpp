@@ -581,31 +581,25 @@ int DataSet::MoveBy(int distance)
         checkNotReleased(std::max(0, m_cur + distance));
     fire(BeforeScroll);
     int moved = 0;
+    // Jumps rather than steps, so that positioning by row number costs the same anywhere.
     if (distance > 0) {
         m_bof = false;
-        while (moved < distance) {
-            if (!FetchTo(m_cur + 2)) {
-                m_eof = true;
-                break;
-            }
-            ++m_cur;
-            ++moved;
-        }
-        if (moved > 0 && moved == distance)
+        const bool reached = FetchTo(m_cur + distance + 1);
+        moved = reached ? distance : std::max(0, int(m_rows.size()) - 1 - m_cur);
+        m_cur += moved;
+        if (!reached)
+            m_eof = true;
+        else if (moved > 0)
             m_eof = false;
         if (m_uniDirectional)
             releasePassedRows();
     } else {
         m_eof = m_rows.empty();
-        while (moved > distance) {
-            if (m_cur == 0) {
-                m_bof = true;
-                break;
-            }
-            --m_cur;
-            --moved;
-        }
-        if (moved < 0 && moved == distance)
+        moved = std::max(distance, -m_cur);
+        m_cur += moved;
+        if (moved > distance)
+            m_bof = true;
+        else if (moved < 0)
             m_bof = false;
     }
     if (moved != 0)
@@ -871,6 +865,19 @@ void DataSet::Post()
     if (!m_editing) // a handler cancelled
         return;
     const bool inserting = m_state == DataSetState::Insert;
+    // An edit that leaves an indexed column as it was keeps that index valid.
+    struct KeptIndex
+    {
+        Index *index;
+        int column;
+        bool fold;
+        QVariant before;
+    };
+    std::vector<KeptIndex> kept;
+    if (!inserting)
+        for (auto &[key, ix] : m_indexes)
+            if (ix.generation == m_generation)
+                kept.push_back({&ix, key.first, key.second, m_layout.value(m_rows[size_t(m_cur)], key.first)});
     checkOperation(
         [&] {
             prepareWrite();
@@ -888,6 +895,11 @@ void DataSet::Post()
     if (inserting && m_count >= 0)
         ++m_count;
     endEdit();
+    for (const KeptIndex &k : kept) {
+        const QVariant now = m_layout.value(m_rows[size_t(m_cur)], k.column);
+        if (now.isNull() == k.before.isNull() && keyText(now, k.fold) == keyText(k.before, k.fold))
+            k.index->generation = m_generation;
+    }
     setState(DataSetState::Browse);
     notify(DataEvent::RecordChange);
     fire(AfterPost);

@@ -35,6 +35,25 @@ QString DiscountPublisher::Statement(const QString &prefix, const QList<std::pai
         separator = QStringLiteral(", ");
     }
     lines.append(QStringLiteral("ON DUPLICATE KEY UPDATE field_sconto_value = VALUES(field_sconto_value);"));
+    // The current revision's copy, and the shop's cached field values, which
+    // it would show instead.
+    QStringList nids, cids;
+    for (const auto &row : rows) {
+        nids.append(QString::number(row.first));
+        cids.append(QStringLiteral("'field:node:%1'").arg(row.first));
+    }
+    lines.append(QStringLiteral("INSERT INTO ") + prefix +
+                 QStringLiteral("field_revision_field_sconto (entity_type, bundle, deleted, entity_id, revision_id, "
+                                "language, delta, field_sconto_value)"));
+    lines.append(QStringLiteral("SELECT d.entity_type, d.bundle, d.deleted, d.entity_id, n.vid, d.language, d.delta, "
+                                "d.field_sconto_value FROM ") +
+                 prefix + QStringLiteral("field_data_field_sconto d JOIN ") + prefix +
+                 QStringLiteral("node n ON n.nid = d.entity_id"));
+    lines.append(QStringLiteral("WHERE d.entity_type = 'node' AND d.entity_id IN (") + nids.join(QStringLiteral(", ")) +
+                 QLatin1Char(')'));
+    lines.append(QStringLiteral("ON DUPLICATE KEY UPDATE field_sconto_value = VALUES(field_sconto_value);"));
+    lines.append(QStringLiteral("DELETE FROM ") + prefix + QStringLiteral("cache_field WHERE cid IN (") +
+                 cids.join(QStringLiteral(", ")) + QStringLiteral(");"));
     lines.append(QStringLiteral("COMMIT;"));
     return lines.join(QLatin1Char('\n'));
 }

@@ -39,6 +39,38 @@ qint64 ImagePublisher::ListedSize(const QList<FtpEntry> &listing, const QString 
     return -1;
 }
 
+QString ImagePublisher::StylesFolder(const QString &ftpFilePath)
+{
+    QString folder = ftpFilePath;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    return (slash < 0 ? QString() : folder.left(slash + 1)) + QStringLiteral("styles/");
+}
+
+void ImagePublisher::removeDerivatives(const QString &fileName)
+{
+    FtpClient &ftp = m_ctx.Session.Ftp();
+    const QString styles = StylesFolder(m_ctx.Prefs.FTPFilePath);
+    const QString relative = ShopContract::ImageUri(fileName).mid(int(qstrlen("public://")));
+    QList<FtpEntry> entries;
+    try {
+        entries = ftp.list(styles);
+    } catch (const std::exception &) {
+        // A shop without generated copies has no styles folder.
+        return;
+    }
+    for (const FtpEntry &e : entries) {
+        if (!e.isDirectory || e.name == QLatin1String(".") || e.name == QLatin1String(".."))
+            continue;
+        try {
+            ftp.remove(styles + e.name + QStringLiteral("/public/") + relative);
+        } catch (const std::exception &) {
+            // That style has no copy of this cover yet.
+        }
+    }
+}
+
 bool ImagePublisher::ensureConnected()
 {
     FtpClient &ftp = m_ctx.Session.Ftp();
@@ -54,6 +86,7 @@ bool ImagePublisher::ensureConnected()
 
 bool ImagePublisher::PublishImages(int itemId, qint64 nid)
 {
+    m_uploaded = false;
     if (m_ctx.Flags.OnlyData)
         return false;
     bool result = false;
@@ -101,6 +134,9 @@ bool ImagePublisher::PublishImages(int itemId, qint64 nid)
                     try {
                         ftp.put(local, remote);
                         present = true;
+                        m_uploaded = true;
+                        if (listed)
+                            removeDerivatives(fileName);
                     } catch (const std::exception &e) {
                         m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
                         if (ftp.isConnected())
@@ -181,7 +217,26 @@ void ImagePublisher::registerFile(qint64 nid, int slot, const QString &fileName,
         usage.insertRow(usageValues);
 }
 
-void ImagePublisher::DeleteProductImage(int itemId)
+void ImagePublisher::DeleteProductImageRows(int itemId)
+{
+    try {
+        const QString fileName = ShopContract::ImageFileName(itemId, 0);
+        ShopTableMirror &files = m_ctx.Session.Table(QStringLiteral("file_managed"));
+        const int row = files.locate({{QStringLiteral("filename"), fileName}});
+        if (row >= 0) {
+            const qint64 fid = files.value(row, QStringLiteral("fid")).toLongLong();
+            ShopTableMirror &usage = m_ctx.Session.Table(QStringLiteral("file_usage"));
+            const int u = usage.locate({{QStringLiteral("fid"), fid}});
+            if (u >= 0)
+                usage.deleteRow(u);
+            files.deleteRow(row);
+        }
+    } catch (const std::exception &e) {
+        m_ctx.Log(QStringLiteral("(image: %1) - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
+    }
+}
+
+void ImagePublisher::RemoveProductImageFile(int itemId)
 {
     try {
         const QString fileName = ShopContract::ImageFileName(itemId, 0);
@@ -192,16 +247,7 @@ void ImagePublisher::DeleteProductImage(int itemId)
             } catch (const std::exception &) {
                 // A file already gone is no failure.
             }
-        }
-        ShopTableMirror &files = m_ctx.Session.Table(QStringLiteral("file_managed"));
-        const int row = files.locate({{QStringLiteral("filename"), fileName}});
-        if (row >= 0) {
-            const qint64 fid = files.value(row, QStringLiteral("fid")).toLongLong();
-            ShopTableMirror &usage = m_ctx.Session.Table(QStringLiteral("file_usage"));
-            const int u = usage.locate({{QStringLiteral("fid"), fid}});
-            if (u >= 0)
-                usage.deleteRow(u);
-            files.deleteRow(row);
+            removeDerivatives(fileName);
         }
     } catch (const std::exception &e) {
         m_ctx.Log(QStringLiteral("(image: %1) - %2").arg(itemId).arg(SyncContext::ErrorText(e)));

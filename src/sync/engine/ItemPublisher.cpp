@@ -6,8 +6,12 @@
 #include "sync/engine/SyncContext.h"
 #include "sync/remote/ShopContract.h"
 #include "sync/remote/ShopError.h"
+#include "sync/remote/ShopTables.h"
+#include "sync/remote/SqlLiteral.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,7 +90,7 @@ void ItemPublisher::missing(int itemId, const QString &what, qint64 nid)
     throw SyncAbort();
 }
 
-int ItemPublisher::findProduct(int itemId, qint64 *nid)
+int ItemPublisher::findProduct(int itemId, qint64 *nid, qint64 *vid)
 {
     ShopTableMirror &products = table(QStringLiteral("uc_products"));
     const int row = products.locate({{QStringLiteral("model"), ShopContract::ProductModel(itemId)}});
@@ -95,8 +99,13 @@ int ItemPublisher::findProduct(int itemId, qint64 *nid)
         throw SyncAbort();
     }
     *nid = products.value(row, kNid).toLongLong();
-    findNode(itemId, *nid);
-    return row;
+    const int node = findNode(itemId, *nid);
+    // An editor's "new revision" moves the node to another vid, with a
+    // product row of its own: that is the one the shop shows.
+    const QVariant current = table(QStringLiteral("node")).value(node, QStringLiteral("vid"));
+    *vid = current.isNull() || current.toLongLong() == 0 ? *nid : current.toLongLong();
+    const int revisionRow = products.locate({{kNid, *nid}, {QStringLiteral("vid"), *vid}});
+    return revisionRow >= 0 ? revisionRow : row;
 }
 
 int ItemPublisher::findNode(int itemId, qint64 nid)
@@ -136,8 +145,9 @@ QString ItemPublisher::lookupName(DataSet &names, const QString &keyField) const
     return name.isNull() ? QString() : name.toString();
 }
 
-void ItemPublisher::putField(int mode, int itemId, qint64 nid, const QString &base, const QString &valueColumn,
-                             bool hasFormat, const QVariant &value, const QString &missingName, bool insertWhenMissing)
+bool ItemPublisher::putField(int mode, int itemId, qint64 nid, qint64 vid, const QString &base,
+                             const QString &valueColumn, bool hasFormat, const QVariant &value,
+                             const QString &missingName, bool insertWhenMissing)
 {
     ShopTableMirror &t = table(base);
     int row = -1;
@@ -148,17 +158,41 @@ void ItemPublisher::putField(int mode, int itemId, qint64 nid, const QString &ba
     }
     if (row < 0) {
         QVariantMap values = ShopContract::FieldRowValues(nid);
+        values.insert(QStringLiteral("revision_id"), vid);
         if (hasFormat)
             values.insert(valueColumn.left(valueColumn.size() - 6) + QStringLiteral("_format"), QVariant());
         values.insert(valueColumn, value);
         t.insertRow(values);
-        return;
+        copyToRevision(base, nid, vid, mode == Insert);
+        return true;
     }
-    if (Differs(t.value(row, valueColumn), value))
-        t.updateRow(row, {{valueColumn, value}});
+    if (!Differs(t.value(row, valueColumn), value))
+        return false;
+    t.updateRow(row, {{valueColumn, value}});
+    copyToRevision(base, nid, vid);
+    return true;
 }
 
-void ItemPublisher::writeAuthors(int itemId, qint64 nid)
+void ItemPublisher::copyToRevision(const QString &base, qint64 nid, qint64 vid, bool fresh)
+{
+    const ShopTables &tables = m_ctx.Session.Tables();
+    QStringList columns, values;
+    for (const ShopColumn &c : table(base).definition().columns) {
+        columns.append(SqlLiteral::identifier(c.name));
+        values.append(c.name == QLatin1String("revision_id") ? QString::number(vid) : SqlLiteral::identifier(c.name));
+    }
+    const QString revision = tables.quoted(ShopTables::revisionBase(base));
+    const QString where = QStringLiteral(" WHERE entity_type = 'node' AND entity_id = %1").arg(nid);
+    ShopConnection &sql = m_ctx.Session.Sql();
+    if (!fresh)
+        sql.execute(QStringLiteral("DELETE FROM ") + revision + where + QStringLiteral(" AND revision_id = ") +
+                    QString::number(vid));
+    sql.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                    .arg(revision, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), tables.quoted(base)) +
+                where + QStringLiteral(" AND deleted = 0"));
+}
+
+bool ItemPublisher::writeAuthors(int itemId, qint64 nid, qint64 vid)
 {
     ShopConnection &sql = m_ctx.Session.Sql();
     // Queued in the item's transaction with its other rows: a failed item
@@ -166,6 +200,17 @@ void ItemPublisher::writeAuthors(int itemId, qint64 nid)
     sql.execute(AuthorDeleteStatement(m_ctx.Session.Tables().prefix(), nid));
 
     const QString base = QStringLiteral("field_data_field_libri_autore");
+    QStringList before;
+    {
+        QList<int> rows = table(base).locateAll({{kEntity, nid}});
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return table(base).value(a, QStringLiteral("delta")).toLongLong() <
+                   table(base).value(b, QStringLiteral("delta")).toLongLong();
+        });
+        for (int r : rows)
+            before.append(table(base).value(r, QStringLiteral("field_libri_autore_value")).toString());
+    }
+    QStringList after;
     SqlQuery &q = m_ctx.Arc.QAutoriLibri;
     q.Close();
     q.ParamByName(QStringLiteral("Libro")).SetValue(itemId);
@@ -176,11 +221,17 @@ void ItemPublisher::writeAuthors(int itemId, qint64 nid)
             AuthorText(q.FieldByName(QStringLiteral("NOME")).AsString(),
                        q.FieldByName(QStringLiteral("TIPO")).AsInteger(), m_ctx.Arc.AuthorRoleShortNames);
         QVariantMap values = ShopContract::FieldRowValues(nid, delta++);
-        values.insert(QStringLiteral("field_libri_autore_value"),
-                      text(base, QStringLiteral("field_libri_autore_value"), value));
+        values.insert(QStringLiteral("revision_id"), vid);
+        const QString shown = text(base, QStringLiteral("field_libri_autore_value"), value);
+        after.append(shown);
+        values.insert(QStringLiteral("field_libri_autore_value"), shown);
         values.insert(QStringLiteral("field_libri_autore_format"), QVariant());
         sql.execute(table(base).insertStatement(values));
     }
+    const bool changed = before != after;
+    if (changed)
+        copyToRevision(base, nid, vid);
+    return changed;
 }
 
 double ItemPublisher::itemDiscount()
@@ -213,10 +264,11 @@ void ItemPublisher::setItemModified(int value)
     items.Post();
 }
 
-void ItemPublisher::PublishItem(int itemId, int mode)
+bool ItemPublisher::PublishItem(int itemId, int mode)
 {
     try {
         publish(itemId, mode);
+        return true;
     } catch (const std::exception &e) {
         m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
         ShopConnection &sql = m_ctx.Session.Sql();
@@ -233,6 +285,7 @@ void ItemPublisher::PublishItem(int itemId, int mode)
         }
         if (m_ctx.Session.Ftp().isConnected())
             m_ctx.Session.Ftp().disconnect();
+        return false;
     }
 }
 
@@ -246,11 +299,19 @@ void ItemPublisher::publish(int itemId, int mode)
     auto field = [&item](const char *name) -> Field & { return item.FieldByName(QString::fromLatin1(name)); };
     const QString model = ShopContract::ProductModel(itemId);
     qint64 nid = 0;
+    qint64 vid = 0;
+    int nodeRow = -1;
+    int revisionRow = -1;
+    // Whether any of the product's rows is written: the shop's field cache and
+    // its change times follow.
+    bool changed = false;
 
     if (m_ctx.Flags.OnlyCovers) {
         if (mode != Update)
             throw SyncAbort();
-        findProduct(itemId, &nid);
+        findProduct(itemId, &nid, &vid);
+        nodeRow = findNode(itemId, nid);
+        revisionRow = table(QStringLiteral("node_revision")).locate({{QStringLiteral("vid"), vid}});
     } else {
         const QString title = text(QStringLiteral("node"), QStringLiteral("title"), field("TITOLO").AsString());
         const double price = field("PREZZO").AsFloat();
@@ -261,6 +322,7 @@ void ItemPublisher::publish(int itemId, int mode)
         int productRow = -1;
         if (mode == Insert) {
             nid = m_ctx.Session.Ids().takeNid();
+            vid = nid;
             const qint64 now = ShopContract::TimeValueNow();
             node.insertRow({{kNid, nid},
                             {QStringLiteral("vid"), nid},
@@ -277,11 +339,10 @@ void ItemPublisher::publish(int itemId, int mode)
                             {QStringLiteral("title"), title},
                             {QStringLiteral("changed"), ShopContract::TimeValueNow()}});
         } else {
-            productRow = findProduct(itemId, &nid);
-            const int row = findNode(itemId, nid);
-            if (Differs(node.value(row, QStringLiteral("title")), title))
-                node.updateRow(
-                    row, {{QStringLiteral("title"), title}, {QStringLiteral("changed"), ShopContract::TimeValueNow()}});
+            productRow = findProduct(itemId, &nid, &vid);
+            nodeRow = findNode(itemId, nid);
+            if (Differs(node.value(nodeRow, QStringLiteral("title")), title))
+                node.updateRow(nodeRow, {{QStringLiteral("title"), title}});
         }
 
         // Comment statistics
@@ -297,29 +358,29 @@ void ItemPublisher::publish(int itemId, int mode)
         // Revision
         ShopTableMirror &revision = table(QStringLiteral("node_revision"));
         if (mode == Insert) {
+            // promote as on the node: an editor's save copies the revision's.
             revision.insertRow({{kNid, nid},
                                 {QStringLiteral("vid"), nid},
                                 {QStringLiteral("uid"), ShopContract::OwnerUid},
                                 {QStringLiteral("log"), QStringLiteral(" ")},
                                 {QStringLiteral("status"), 1},
                                 {QStringLiteral("comment"), 1},
-                                {QStringLiteral("promote"), 0},
+                                {QStringLiteral("promote"), 1},
                                 {QStringLiteral("sticky"), 0},
                                 {QStringLiteral("title"), title},
                                 {QStringLiteral("timestamp"), ShopContract::TimeValueNow()}});
         } else {
-            const int row = revision.locate({{kNid, nid}});
-            if (row < 0)
+            revisionRow = revision.locate({{QStringLiteral("vid"), vid}});
+            if (revisionRow < 0)
                 missing(itemId, QStringLiteral("node_revision"), nid);
-            if (Differs(revision.value(row, QStringLiteral("title")), title))
-                revision.updateRow(row, {{QStringLiteral("title"), title},
-                                         {QStringLiteral("timestamp"), ShopContract::TimeValueNow()}});
+            if (Differs(revision.value(revisionRow, QStringLiteral("title")), title))
+                revision.updateRow(revisionRow, {{QStringLiteral("title"), title}});
         }
 
         // Product
         ShopTableMirror &products = table(QStringLiteral("uc_products"));
         if (mode == Insert) {
-            products.insertRow({{QStringLiteral("vid"), nid},
+            products.insertRow({{QStringLiteral("vid"), vid},
                                 {kNid, nid},
                                 {QStringLiteral("model"), model},
                                 {QStringLiteral("list_price"), 0},
@@ -349,7 +410,7 @@ void ItemPublisher::publish(int itemId, int mode)
                             {QStringLiteral("threshold"), 1}});
 
         // Terms of the item's kind
-        putField(mode, itemId, nid, QStringLiteral("field_data_taxonomy_catalog"),
+        putField(mode, itemId, nid, vid, QStringLiteral("field_data_taxonomy_catalog"),
                  QStringLiteral("taxonomy_catalog_tid"), false, term, QStringLiteral("Ttaxonomy_catalog"));
         ShopTableMirror &index = table(QStringLiteral("taxonomy_index"));
         if (mode == Insert) {
@@ -365,7 +426,7 @@ void ItemPublisher::publish(int itemId, int mode)
                 index.updateRow(row, {{QStringLiteral("tid"), term}});
         }
 
-        writeAuthors(itemId, nid);
+        changed = writeAuthors(itemId, nid, vid);
 
         struct TextField
         {
@@ -382,12 +443,12 @@ void ItemPublisher::publish(int itemId, int mode)
             const QString f = QStringLiteral("field_libri_") + QString::fromLatin1(name);
             const QString base = QStringLiteral("field_data_") + f;
             const QString column = f + QStringLiteral("_value");
-            putField(mode, itemId, nid, base, column, true, text(base, column, value),
+            putField(mode, itemId, nid, vid, base, column, true, text(base, column, value),
                      QStringLiteral("libri_") + QString::fromLatin1(name));
         };
         for (const TextField &t : texts)
             putText(t.field, t.value);
-        putField(mode, itemId, nid, QStringLiteral("field_data_field_libri_lem"),
+        putField(mode, itemId, nid, vid, QStringLiteral("field_data_field_libri_lem"),
                  QStringLiteral("field_libri_lem_value"), false, field("LEM").AsFloat(), QStringLiteral("libri_lem"));
         putText("novita", field("NOVITA").AsString());
         putText("isbn", field("ISBN").AsString());
@@ -397,7 +458,7 @@ void ItemPublisher::publish(int itemId, int mode)
         // State: a missing row is written, not a failure.
         const QString stateBase = QStringLiteral("field_data_field_libri_flags");
         const QString stateColumn = QStringLiteral("field_libri_flags_value");
-        putField(mode, itemId, nid, stateBase, stateColumn, true,
+        putField(mode, itemId, nid, vid, stateBase, stateColumn, true,
                  text(stateBase, stateColumn, StateName(field("STATO").AsInteger())), QStringLiteral("libri_flags"),
                  true);
 
@@ -405,21 +466,27 @@ void ItemPublisher::publish(int itemId, int mode)
         ShopTableMirror &discounts = table(QStringLiteral("field_data_field_sconto"));
         const int discountRow = mode == Update ? discounts.locate({{kEntity, nid}}) : -1;
         const double discount = discountRow >= 0 ? itemDiscount() : 0.0;
-        putField(mode, itemId, nid, QStringLiteral("field_data_field_sconto"), QStringLiteral("field_sconto_value"),
+        putField(mode, itemId, nid, vid, QStringLiteral("field_data_field_sconto"), QStringLiteral("field_sconto_value"),
                  false, discount, QStringLiteral("libri_sconto"), true);
     }
 
     m_images.PublishImages(itemId, nid);
+    const QString imageBase = QStringLiteral("field_data_uc_product_image");
+    if (table(imageBase).hasChanges())
+        copyToRevision(imageBase, nid, vid, mode == Insert);
 
-    const Field &flag = field("MODIFICATO");
-    const int current = flag.IsNull() ? 0 : flag.AsInteger();
-    const int newFlag = m_ctx.Flags.OnlyCovers ? current : 0;
-    if (newFlag == 0 && m_ctx.Debug)
-        m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(mode == Insert ? QStringLiteral("inserito")
-                                                                           : QStringLiteral("aggiornato")));
-    if (flag.IsNull() || current != newFlag)
-        setItemModified(newFlag);
+    // A file row's time moves whenever the cover is checked: no change by itself.
+    changed = changed || m_images.Uploaded() || m_ctx.Session.HasChanges(QStringLiteral("file_managed"));
+    if (changed && mode == Update) {
+        const qint64 now = ShopContract::TimeValueNow();
+        table(QStringLiteral("node")).updateRow(nodeRow, {{QStringLiteral("changed"), now}});
+        if (revisionRow >= 0)
+            table(QStringLiteral("node_revision")).updateRow(revisionRow, {{QStringLiteral("timestamp"), now}});
+        sql.execute(m_ctx.Session.Tables().fieldCacheDelete(nid));
+    }
 
+    // The shop commits before the flag is cleared: an item whose rows did not
+    // reach the shop stays marked and goes again next time.
     if (sql.inTransaction()) {
         try {
             sql.commit();
@@ -429,55 +496,84 @@ void ItemPublisher::publish(int itemId, int mode)
         }
         m_ctx.Session.AcceptChanges();
     }
+
+    const Field &flag = field("MODIFICATO");
+    const int current = flag.IsNull() ? 0 : flag.AsInteger();
+    const int newFlag = m_ctx.Flags.OnlyCovers ? current : 0;
+    if (newFlag == 0 && m_ctx.Debug)
+        m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(mode == Insert ? QStringLiteral("inserito")
+                                                                           : QStringLiteral("aggiornato")));
+    if (flag.IsNull() || current != newFlag)
+        setItemModified(newFlag);
 }
 
-void ItemPublisher::DeleteProduct(int itemId)
+bool ItemPublisher::DeleteProduct(int itemId)
 {
     ShopConnection &sql = m_ctx.Session.Sql();
     try {
         qint64 nid = 0;
-        const int productRow = findProduct(itemId, &nid);
+        qint64 vid = 0;
+        findProduct(itemId, &nid, &vid);
+        // The product's rows go in one transaction, one round trip.
+        if (!sql.inTransaction())
+            sql.begin();
         DeleteProductRows(nid);
-        m_images.DeleteProductImage(itemId);
+        m_images.DeleteProductImageRows(itemId);
         ShopTableMirror &node = table(QStringLiteral("node"));
         const int nodeRow = node.locate({{kNid, nid}});
         if (nodeRow >= 0)
             node.deleteRow(nodeRow);
-        table(QStringLiteral("uc_products")).deleteRow(productRow);
-        if (sql.inTransaction()) {
+        // Every revision's product row, or the next run finds one without its node.
+        ShopTableMirror &products = table(QStringLiteral("uc_products"));
+        for (int row : products.locateAll({{kNid, nid}}))
+            products.deleteRow(row);
+        try {
             sql.commit();
-            m_ctx.Session.AcceptChanges();
+        } catch (...) {
+            m_ctx.Session.RevertChanges();
+            throw;
         }
+        m_ctx.Session.AcceptChanges();
+        m_images.RemoveProductImageFile(itemId);
+        return true;
     } catch (const std::exception &e) {
         m_ctx.Log(QStringLiteral("%1 - %2").arg(itemId).arg(SyncContext::ErrorText(e)));
         if (sql.inTransaction()) {
             sql.rollback();
             m_ctx.Session.RevertChanges();
         }
+        return false;
     }
 }
 
 void ItemPublisher::DeleteProductRows(qint64 nid)
 {
-    auto deleteFirst = [this, nid](const char *base, const QString &column) {
+    // Every row of the node, of every revision.
+    auto deleteAll = [this, nid](const char *base, const QString &column) {
         ShopTableMirror &t = table(QString::fromLatin1(base));
-        const int row = t.locate({{column, nid}});
-        if (row >= 0)
+        for (int row : t.locateAll({{column, nid}}))
             t.deleteRow(row);
     };
     try {
-        deleteFirst("node_comment_statistics", kNid);
-        deleteFirst("node_revision", kNid);
-        m_ctx.Session.Sql().execute(AuthorDeleteStatement(m_ctx.Session.Tables().prefix(), nid));
-        deleteFirst("field_data_taxonomy_catalog", kEntity);
-        deleteFirst("uc_product_stock", kNid);
-        deleteFirst("taxonomy_index", kNid);
+        ShopConnection &sql = m_ctx.Session.Sql();
+        const ShopTables &tables = m_ctx.Session.Tables();
+        deleteAll("node_comment_statistics", kNid);
+        deleteAll("node_revision", kNid);
+        sql.execute(AuthorDeleteStatement(tables.prefix(), nid));
+        deleteAll("field_data_taxonomy_catalog", kEntity);
+        deleteAll("uc_product_stock", kNid);
+        deleteAll("taxonomy_index", kNid);
         for (const char *base :
              {"field_data_field_libri_categoria", "field_data_field_libri_condizioni", "field_data_field_libri_data",
               "field_data_field_libri_editore", "field_data_field_libri_lem", "field_data_field_libri_novita",
               "field_data_field_libri_isbn", "field_data_field_libri_collana", "field_data_field_libri_numcoll",
               "field_data_field_libri_flags", "field_data_field_sconto", "field_data_uc_product_image"})
-            deleteFirst(base, kEntity);
+            deleteAll(base, kEntity);
+        for (const QString &base : ShopTables::fieldBaseNames())
+            sql.execute(QStringLiteral("DELETE FROM %1 WHERE entity_type = 'node' AND entity_id = %2")
+                            .arg(tables.quoted(ShopTables::revisionBase(base)))
+                            .arg(nid));
+        sql.execute(tables.fieldCacheDelete(nid));
     } catch (const std::exception &e) {
         m_ctx.Log(QStringLiteral("(nid: %1) - %2").arg(nid).arg(SyncContext::ErrorText(e)));
     }

@@ -18,9 +18,10 @@ public:
     ItemPublisher(SyncContext &context, ImagePublisher &images);
 
     // The data module's TLibri stands on the item. Never throws: a failure is
-    // logged, rolled back and leaves the item marked as changed.
-    void PublishItem(int itemId, int mode);
-    void DeleteProduct(int itemId);
+    // logged, rolled back and leaves the item marked as changed; false then.
+    bool PublishItem(int itemId, int mode);
+    // True when the shop committed the deletion.
+    bool DeleteProduct(int itemId);
     void DeleteProductRows(qint64 nid);
 
     // "Tutti" first, then the states by code, then "Da vendere + Prenotato".
@@ -37,13 +38,19 @@ public:
 
 private:
     void publish(int itemId, int mode);
-    // The product row of the item and its node id; logs and aborts when missing.
-    int findProduct(int itemId, qint64 *nid);
+    // The product row of the item's current revision, its node id and that
+    // revision's id (the node's vid); logs and aborts when missing.
+    int findProduct(int itemId, qint64 *nid, qint64 *vid);
     int findNode(int itemId, qint64 nid);
     [[noreturn]] void missing(int itemId, const QString &what, qint64 nid);
-    void putField(int mode, int itemId, qint64 nid, const QString &base, const QString &valueColumn, bool hasFormat,
-                  const QVariant &value, const QString &missingName, bool insertWhenMissing = false);
-    void writeAuthors(int itemId, qint64 nid);
+    // True when a row was written.
+    bool putField(int mode, int itemId, qint64 nid, qint64 vid, const QString &base, const QString &valueColumn,
+                  bool hasFormat, const QVariant &value, const QString &missingName, bool insertWhenMissing = false);
+    // True when the authors differ from the shop's.
+    bool writeAuthors(int itemId, qint64 nid, qint64 vid);
+    // Queues the copy of a field's current rows as revision VID's rows;
+    // FRESH: the node is new, so the revision has no rows to replace.
+    void copyToRevision(const QString &base, qint64 nid, qint64 vid, bool fresh = false);
     double itemDiscount();
     QString text(const QString &base, const QString &column, const QString &value) const;
     QString lookupName(class DataSet &names, const QString &keyField) const;

@@ -150,6 +150,7 @@ void ShopCleanup::ConnectionTest()
         m_ctx.ClearLog();
     try {
         std::unique_ptr<ShopConnection> sql = ShopConnection::create(SyncSession::MySqlSettings(m_ctx.Prefs, false));
+        sql->setLog([this](const QString &line) { m_ctx.Log(line); });
         sql->open();
         m_ctx.Log(QStringLiteral("MySQL connesso."));
         sql->close();

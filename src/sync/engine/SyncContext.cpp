@@ -65,6 +65,8 @@ bool SyncContext::InitConnections(const QString &ftpLogFolder)
         Log(QStringLiteral("Verifica immagini FTP"));
     try {
         Session.Init(Prefs, Flags.OnlyData, ftpLogFolder);
+        // The connection's own warnings (a tunnel over plain http://) reach the log.
+        Session.Sql().setLog([this](const QString &line) { Log(line); });
         return true;
     } catch (const std::exception &e) {
         Message(QStringLiteral("Sync.Init"), ErrorText(e));

@@ -181,11 +181,20 @@ void SyncEngine::compare()
     items.SetFilter(QString());
     if (!items.Active())
         items.Open();
+    // One pass over each side with hashed look-ups keeps the comparison linear.
+    QHash<qint64, int> states;
+    states.reserve(items.RecordCount());
+    {
+        const Field &idField = items.FieldByName(QStringLiteral("ID"));
+        const Field &stateField = items.FieldByName(QStringLiteral("STATO"));
+        for (items.First(); !items.Eof(); items.Next())
+            states.insert(idField.AsLargeInt(), stateField.AsInteger());
+    }
     int n = 0;
     for (list.First(); !list.Eof(); list.Next()) {
         const qint64 id = SyncContext::ItemIdOf(c.vtProduct.Model());
-        const bool keep = items.Locate(QStringLiteral("ID"), id) &&
-                          c.Publishable(items.FieldByName(QStringLiteral("STATO")).AsInteger());
+        const auto state = states.constFind(id);
+        const bool keep = state != states.constEnd() && c.Publishable(*state);
         if (!keep) {
             c.vtProduct.SetAction(WorkList::Delete);
             ++m_counts.deleted;
@@ -203,6 +212,9 @@ void SyncEngine::compare()
     // New and changed items of the chosen kinds.
     items.SetFilter(KindFilter);
     c.ResetBar2(items.RecordCount());
+    // New products join the list after the pass: appending while looking up
+    // would make every look-up re-index the list.
+    QStringList added;
     for (items.First(); !items.Eof(); items.Next()) {
         const int id = items.FieldByName(QStringLiteral("ID")).AsInteger();
         if (c.vtProduct.Locate(ShopContract::ProductModel(id))) {
@@ -214,7 +226,7 @@ void SyncEngine::compare()
                 ++m_counts.upToDate;
             }
         } else if (c.Publishable(items.FieldByName(QStringLiteral("STATO")).AsInteger())) {
-            c.vtProduct.AppendNew(ShopContract::ProductModel(id), WorkList::Insert);
+            added.append(ShopContract::ProductModel(id));
             ++m_counts.added;
         }
         c.StepBar2();
@@ -222,6 +234,8 @@ void SyncEngine::compare()
             c.PumpEvents();
         checkAbort();
     }
+    for (const QString &model : std::as_const(added))
+        c.vtProduct.AppendNew(model, WorkList::Insert);
 
     items.SetFilter(QString());
     m_counts.total = c.vtProduct.Count() - m_counts.deleted;
@@ -244,6 +258,8 @@ void SyncEngine::dispatch()
     c.ResetBar2(c.vtProduct.Count());
     if (!items.Active())
         items.Open();
+    // Every row cached lets the look-ups below use the hash index.
+    items.FetchAll();
     if (Operation == SyncOperations::DiscountsOnly)
         list.Last();
     else
@@ -255,13 +271,16 @@ void SyncEngine::dispatch()
         if (c.Flags.ForceAll && action == WorkList::None)
             action = WorkList::Update;
         if (action == WorkList::Update || action == WorkList::Insert) {
-            if (items.Locate(QStringLiteral("ID"), id))
-                Items.PublishItem(int(id), action);
-            else
+            if (!items.Locate(QStringLiteral("ID"), id)) {
                 c.Log(QStringLiteral("Errore: ") + model);
+                ++m_counts.failed;
+            } else if (!Items.PublishItem(int(id), action)) {
+                ++m_counts.failed;
+            }
         } else if (action == WorkList::Delete) {
-            Items.DeleteProduct(int(id));
-            if (c.Debug)
+            if (!Items.DeleteProduct(int(id)))
+                ++m_counts.failed;
+            else if (c.Debug)
                 c.Log(QStringLiteral("%1 - cancellato").arg(id));
         }
         c.StepBar2();
@@ -277,11 +296,11 @@ void SyncEngine::dispatch()
     c.Log(QStringLiteral("Sincronizzazione terminata."));
 }
 
-void SyncEngine::finish(bool touchFilterAndTrafficLog)
+void SyncEngine::finish(bool touchFilter)
 {
     SyncContext &c = Context;
     c.Log(QStringLiteral("Fine: ") + SyncContext::TimeText());
-    if (touchFilterAndTrafficLog) {
+    if (touchFilter) {
         try {
             c.Arc.TLibri.SetFilter(QString());
         } catch (const std::exception &e) {
@@ -290,11 +309,10 @@ void SyncEngine::finish(bool touchFilterAndTrafficLog)
     }
     setCommands(true);
     c.Session.Close();
-    if (touchFilterAndTrafficLog) {
-        FtpSettings plain = c.Session.Ftp().settings();
-        plain.logFolder.clear();
-        c.Session.Ftp().setSettings(plain);
-    }
+    // The traffic log ("Debug") belongs to one run.
+    FtpSettings plain = c.Session.Ftp().settings();
+    plain.logFolder.clear();
+    c.Session.Ftp().setSettings(plain);
 }
 
 bool SyncEngine::SyncSingleItem()
@@ -305,6 +323,7 @@ bool SyncEngine::SyncSingleItem()
     // module's following of the edited row) rest meanwhile, as in the window.
     ControlsDisabled frozen(c.Arc.TLibri);
     bool ok = true;
+    m_counts = Counts();
     try {
         const qint64 id = SyncContext::ToInteger(SingleText);
         SqlTable &items = c.Arc.TLibri;
@@ -314,21 +333,25 @@ bool SyncEngine::SyncSingleItem()
             items.Open();
         if (!items.Locate(QStringLiteral("ID"), id)) {
             c.Log(QStringLiteral("Il libro non esiste: ") + SingleText);
+            m_counts.failed = 1;
             return true;
         }
         setCommands(false);
         c.AbortRequested = false;
-        if (!c.InitConnections() || !c.OpenRemoteTables())
+        if (!c.InitConnections(c.Debug ? c.ProgramFolder : QString()) || !c.OpenRemoteTables())
             throw SyncAbort();
+        bool published = false;
         if (c.Flags.ForceAll) {
             Items.DeleteProduct(int(id));
             items.Locate(QStringLiteral("ID"), id);
-            Items.PublishItem(int(id), ItemPublisher::Insert);
+            published = Items.PublishItem(int(id), ItemPublisher::Insert);
         } else {
             const bool exists = c.Session.Table(QStringLiteral("uc_products"))
                                     .locate({{QStringLiteral("model"), ShopContract::ProductModel(id)}}) >= 0;
-            Items.PublishItem(int(id), exists ? ItemPublisher::Update : ItemPublisher::Insert);
+            published = Items.PublishItem(int(id), exists ? ItemPublisher::Update : ItemPublisher::Insert);
         }
+        if (!published)
+            m_counts.failed = 1;
         c.Log(QStringLiteral("Libro: ") + SingleText);
         c.Log(QStringLiteral("Sincronizzazione terminata."));
     } catch (const std::exception &e) {

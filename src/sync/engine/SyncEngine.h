@@ -23,6 +23,7 @@ public:
         int added = 0;    // "Nuovi"
         int deleted = 0;  // "Cancella"
         int total = 0;    // "Totale"
+        int failed = 0;   // items the run could not publish or withdraw
     };
 
     SyncEngine(TArc &arc, Preferences &prefs);
@@ -65,7 +66,7 @@ private:
     void runSteps();
     void compare();
     void dispatch();
-    void finish(bool touchFilterAndTrafficLog);
+    void finish(bool touchFilter);
     void setCommands(bool enabled);
     void checkAbort() const;
 

@@ -3,6 +3,8 @@
 #include "core/Config.h"
 #include "sync/remote/ShopError.h"
 
+#include <algorithm>
+
 SyncSession::SyncSession() = default;
 
 SyncSession::~SyncSession()
@@ -82,6 +84,10 @@ void SyncSession::OpenTables()
         m_sql->open();
     ShopTableMirror::openAll(*m_sql, AllTables());
     m_ids = ShopIds::read(*m_sql, m_tables);
+    // A new node's single revision takes the node's id: both must be free.
+    m_ids.keepAbove(std::max(Table(QStringLiteral("node")).highest(QStringLiteral("nid")),
+                             Table(QStringLiteral("node_revision")).highest(QStringLiteral("vid"))),
+                    Table(QStringLiteral("file_managed")).highest(QStringLiteral("fid")));
 }
 
 void SyncSession::ReopenSql()
@@ -127,4 +133,12 @@ void SyncSession::RevertChanges()
 {
     for (const auto &m : std::as_const(m_mirrors))
         m->revertChanges();
+}
+
+bool SyncSession::HasChanges(const QString &exceptBase) const
+{
+    for (auto it = m_mirrors.cbegin(); it != m_mirrors.cend(); ++it)
+        if (it.key() != exceptBase && (*it)->hasChanges())
+            return true;
+    return false;
 }

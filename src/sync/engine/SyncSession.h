@@ -50,6 +50,8 @@ public:
     // failed commit: back to what the server holds.
     void AcceptChanges();
     void RevertChanges();
+    // Whether any table but EXCEPTBASE holds a change not yet accepted or reverted.
+    bool HasChanges(const QString &exceptBase = QString()) const;
 
 private:
     std::unique_ptr<ShopConnection> m_sql;

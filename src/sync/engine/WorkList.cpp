@@ -2,6 +2,8 @@
 
 #include "sync/remote/ShopTableMirror.h"
 
+#include <QSet>
+
 WorkList::WorkList()
 {
     vtProduct.SetName(QStringLiteral("vtProduct"));
@@ -28,8 +30,14 @@ void WorkList::Fill(const ShopTableMirror &products)
     // Ordered once at the end rather than at every appended row.
     vtProduct.SetIndexFieldNames(QString());
     vtProduct.EmptyTable();
+    // A product saved in several revisions has a row for each: it is one product.
+    QSet<QString> models;
     for (int row : products.rowHandles()) {
         const QVariantMap values = products.row(row);
+        const QString model = values.value(QStringLiteral("model")).toString();
+        if (models.contains(model))
+            continue;
+        models.insert(model);
         vtProduct.Append();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             if (Field *f = vtProduct.FindField(it.key()))

@@ -22,11 +22,11 @@ QString ShopContract::ImageFileName(qint64 itemId, int slot)
     return QStringLiteral("%1-%2.jpg").arg(model).arg(slot);
 }
 
-qint64 ShopContract::TimeValue(const QDateTime &localNow)
+qint64 ShopContract::TimeValue(const QDateTime &moment)
 {
-    // The local date and time read as if they were UTC.
-    const QDateTime wall(localNow.date(), localNow.time(), Qt::UTC);
-    const qint64 ms = wall.toMSecsSinceEpoch();
+    // True epoch seconds: the local wall clock read as UTC put every change
+    // hours off for a shop outside UTC.
+    const qint64 ms = moment.toMSecsSinceEpoch();
     return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
 }
 

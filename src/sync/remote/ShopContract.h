@@ -35,9 +35,8 @@ public:
     // Term of an item kind in the shop's catalogue vocabulary (Libro 0 -> 1).
     static int KindTerm(int kind) { return kind + 1; }
 
-    // Seconds since 1970 from the local wall clock, with no time-zone
-    // correction: the shop has always been written this way.
-    static qint64 TimeValue(const QDateTime &localNow);
+    // Seconds since 1970 UTC, as Drupal writes its times, rounded.
+    static qint64 TimeValue(const QDateTime &moment);
     static qint64 TimeValueNow();
 
     // The columns every field_data_ row shares.

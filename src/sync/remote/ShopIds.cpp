@@ -4,6 +4,7 @@
 #include "sync/remote/ShopError.h"
 #include "sync/remote/ShopTables.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -43,4 +44,10 @@ ShopIds ShopIds::fromStatus(const ShopResult &status, const ShopTables &tables)
     ids.NextNid = *nid;
     ids.NextFid = *fid;
     return ids;
+}
+
+void ShopIds::keepAbove(qint64 highestNid, qint64 highestFid)
+{
+    NextNid = std::max(NextNid, highestNid + 1);
+    NextFid = std::max(NextFid, highestFid + 1);
 }

@@ -341,3 +341,13 @@ void ShopTableMirror::revertChanges()
         }
     }
 }
+
+qint64 ShopTableMirror::highest(const QString &name) const
+{
+    const int c = column(name);
+    qint64 top = 0;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_alive.at(r))
+            top = std::max(top, m_rows.at(r).at(c).toLongLong());
+    return top;
+}

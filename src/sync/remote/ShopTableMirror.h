@@ -41,6 +41,8 @@ public:
     // compared after conversion to the column's kind; text exactly.
     int locate(const QVariantMap &values) const;
     QList<int> locateAll(const QVariantMap &values) const;
+    // The highest integer in COLUMN over the live rows; 0 when there is none.
+    qint64 highest(const QString &column) const;
 
     // Columns not given take their declared defaults. Returns the new row.
     int insertRow(const QVariantMap &values);

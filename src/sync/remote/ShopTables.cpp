@@ -59,3 +59,37 @@ const QStringList &ShopTables::baseNames()
     };
     return names;
 }
+
+const QStringList &ShopTables::fieldBaseNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const QString &base : baseNames())
+            if (base.startsWith(QLatin1String("field_data_")))
+                out.append(base);
+        return out;
+    }();
+    return names;
+}
+
+QString ShopTables::revisionBase(const QString &fieldBase)
+{
+    return QStringLiteral("field_revision_") + fieldBase.mid(int(qstrlen("field_data_")));
+}
+
+const QStringList &ShopTables::writtenOnlyBaseNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const QString &base : fieldBaseNames())
+            out.append(revisionBase(base));
+        out.append(QStringLiteral("cache_field"));
+        return out;
+    }();
+    return names;
+}
+
+QString ShopTables::fieldCacheDelete(qint64 nid) const
+{
+    return QStringLiteral("DELETE FROM %1 WHERE cid = 'field:node:%2'").arg(quoted(QStringLiteral("cache_field"))).arg(nid);
+}

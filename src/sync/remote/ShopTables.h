@@ -20,6 +20,16 @@ public:
     static bool isValidPrefix(const QString &prefix);
     // Every table a session opens, in the order it opens them.
     static const QStringList &baseNames();
+    // The field tables among them (field_data_*).
+    static const QStringList &fieldBaseNames();
+    // The revision table of a field table: field_revision_* for field_data_*.
+    static QString revisionBase(const QString &fieldBase);
+    // Tables the session writes without reading them: the field revision
+    // tables and Drupal's field cache.
+    static const QStringList &writtenOnlyBaseNames();
+    // "DELETE FROM <cache_field> WHERE cid = 'field:node:NID'": the node's
+    // cached field values, which the shop shows until they are dropped.
+    QString fieldCacheDelete(qint64 nid) const;
 
 private:
     QString m_prefix;

@@ -7,6 +7,7 @@
 #include "widgets/WindowPlacement.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -212,6 +213,9 @@ void TFSync::bSyncClick()
     if (!BuildKindFilter())
         return;
     m_engine->SingleText = eSingle->text();
+    // A busy cursor for the length of the run, whatever way it ends.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     m_engine->Run();
 }
 
@@ -224,7 +228,9 @@ bool TFSync::eventFilter(QObject *watched, QEvent *event)
     // Right button with Ctrl on "Interrompi": the full purge.
     if (watched == bAbort && event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::RightButton && (me->modifiers() & Qt::ControlModifier)) {
+        const Qt::KeyboardModifiers held =
+            me->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (me->button() == Qt::RightButton && held == Qt::ControlModifier) {
             m_engine->Cleanup.FullPurge();
             return true;
         }

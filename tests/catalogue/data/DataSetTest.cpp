@@ -236,6 +236,26 @@ TEST(DataSet, MemTableIndexSortAndCopy)
     t->Post();
     EXPECT_FALSE(t->Locate("ID", 499)); // the index follows the change
     EXPECT_TRUE(t->Locate("ID", 1000));
+    // An edit of another column keeps the ID index right and moves the NOME one.
+    ASSERT_TRUE(t->Locate("ID", 7));
+    t->Edit();
+    t->FieldByName("NOME").SetAsString("Settimo");
+    t->Post();
+    EXPECT_TRUE(t->Locate("ID", 250));
+    EXPECT_EQ(t->RecNo(), 250);
+    EXPECT_FALSE(t->Locate("NOME", "Nome 7"));
+    EXPECT_TRUE(t->Locate("NOME", "Settimo"));
+    EXPECT_EQ(t->FieldByName("ID").AsInteger(), 7);
+    // Moving by row number jumps and stops at either end.
+    EXPECT_EQ(t->MoveBy(600), 493);
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->RecNo(), 500);
+    EXPECT_EQ(t->MoveBy(-1000), -499);
+    EXPECT_TRUE(t->Bof());
+    t->SetRecNo(42);
+    EXPECT_FALSE(t->Bof());
+    EXPECT_FALSE(t->Eof());
+    EXPECT_EQ(t->FieldByName("ID").AsInteger(), 42);
 
     MemTable copy;
     copy.SetIndexFieldNames("NOME");

@@ -89,9 +89,31 @@ CREATE TABLE @field_data_%1 (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 )SQL";
 
+// A real site keeps every field twice: the current values (field_data_*) and
+// those of every revision (field_revision_*, keyed by revision too).
+const char *const kRevisionTable = R"SQL(
+CREATE TABLE @field_revision_%1 (
+  entity_type VARCHAR(128) NOT NULL DEFAULT '', bundle VARCHAR(128) NOT NULL DEFAULT '',
+  deleted TINYINT NOT NULL DEFAULT 0, entity_id INT UNSIGNED NOT NULL, revision_id INT UNSIGNED NOT NULL,
+  language VARCHAR(32) NOT NULL DEFAULT '', delta INT UNSIGNED NOT NULL, %2,
+  PRIMARY KEY (entity_type, entity_id, revision_id, deleted, delta, language), KEY entity_id (entity_id),
+  KEY revision_id (revision_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+)SQL";
+
+// Drupal's cache of each node's field values, cid "field:node:NID".
+const char *const kFieldCache = R"SQL(
+CREATE TABLE @cache_field (
+  cid VARCHAR(255) NOT NULL DEFAULT '', data LONGBLOB NULL, expire INT NOT NULL DEFAULT 0,
+  created INT NOT NULL DEFAULT 0, serialized SMALLINT NOT NULL DEFAULT 0,
+  PRIMARY KEY (cid), KEY expire (expire)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+)SQL";
+
 QString fieldTable(const QString &field, const QString &columns, const QString &keys)
 {
-    return QString::fromLatin1(kFieldTable).arg(field, columns, keys);
+    return QString::fromLatin1(kFieldTable).arg(field, columns, keys) +
+           QString::fromLatin1(kRevisionTable).arg(field, columns);
 }
 
 QString textField(const QString &field, int length)
@@ -105,7 +127,7 @@ QString textField(const QString &field, int length)
 
 QString ShopFixture::script(const QString &prefix)
 {
-    QString sql = QString::fromLatin1(kTables);
+    QString sql = QString::fromLatin1(kTables) + QString::fromLatin1(kFieldCache);
     const struct
     {
         const char *name;

@@ -47,7 +47,9 @@ bool TunnelTestServer::start(const ShopConnectionSettings &database, qint64 maxR
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = TestServerProcess::freePort();
         if (m_process.start(QStringLiteral("php"),
-                            {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-t"),
+                            // A web host's usual memory limit, which a large shop must fit.
+                            {QStringLiteral("-d"), QStringLiteral("memory_limit=128M"), QStringLiteral("-S"),
+                             QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-t"),
                              m_dir->path()},
                             m_dir->filePath(QStringLiteral("php.log")), m_port, error))
             return true;

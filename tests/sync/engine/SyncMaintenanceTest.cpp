@@ -92,6 +92,7 @@ TEST_F(SyncTest, SearchesMissingCoversAndPublishesOnlyTheirImages)
     exec(QStringLiteral("INSERT INTO IMMAGINI (ID, LIBRO, PATH, TIPO) VALUES (1, 1, 'c1', 0)"));
     exec(QStringLiteral("UPDATE LIBRI SET MODIFICATO = 0"));
     reload();
+    admin->execute(QStringLiteral("UPDATE %1 SET changed = 0").arg(t("node")));
     const QStringList node = dump("node");
     engine->Operation = SyncOperations::MissingCovers;
     log.lines.clear();
@@ -101,6 +102,10 @@ TEST_F(SyncTest, SearchesMissingCoversAndPublishesOnlyTheirImages)
         EXPECT_TRUE(log.has(QString::fromLatin1(line))) << line << "\n" << log.text();
     EXPECT_TRUE(QFileInfo::exists(ftpDisk + QStringLiteral("/L00001.jpg")));
     EXPECT_EQ(count("field_data_uc_product_image"), 1);
+    // The new cover moves its node's change time and nothing else.
+    EXPECT_GT(shopValue(QStringLiteral("SELECT changed FROM %1 WHERE nid = %2").arg(t("node")).arg(nidOf(1))).toLongLong(),
+              0);
+    admin->execute(QStringLiteral("UPDATE %1 SET changed = 0").arg(t("node")));
     EXPECT_EQ(dump("node"), node);
     EXPECT_EQ(modified(1), 0); // images only: the flag keeps its value
 }

@@ -90,6 +90,13 @@ TEST(SyncRules, DiscountStatement)
               "('node', 'product', 0, 12, 12, 'und', 0,10)\n"
               ", ('node', 'product', 0, 15, 15, 'und', 0,12.5)\n"
               "ON DUPLICATE KEY UPDATE field_sconto_value = VALUES(field_sconto_value);\n"
+              "INSERT INTO field_revision_field_sconto (entity_type, bundle, deleted, entity_id, revision_id, "
+              "language, delta, field_sconto_value)\n"
+              "SELECT d.entity_type, d.bundle, d.deleted, d.entity_id, n.vid, d.language, d.delta, "
+              "d.field_sconto_value FROM field_data_field_sconto d JOIN node n ON n.nid = d.entity_id\n"
+              "WHERE d.entity_type = 'node' AND d.entity_id IN (12, 15)\n"
+              "ON DUPLICATE KEY UPDATE field_sconto_value = VALUES(field_sconto_value);\n"
+              "DELETE FROM cache_field WHERE cid IN ('field:node:12', 'field:node:15');\n"
               "COMMIT;");
 }
 

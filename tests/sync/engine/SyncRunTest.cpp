@@ -124,6 +124,7 @@ TEST_P(SyncRouteTest, PublishesUpdatesAndWithdrawsProducts)
     // authors are written again and the pair's discount replaces the 0.
     exec(QStringLiteral("UPDATE LIBRI SET MODIFICATO = 1 WHERE ID = 1"));
     reload();
+    admin->execute(QStringLiteral("UPDATE %1 SET changed = 0").arg(t("node")));
     const QStringList node = dump("node");
     const QStringList products = dump("uc_products");
     log.lines.clear();
@@ -131,6 +132,12 @@ TEST_P(SyncRouteTest, PublishesUpdatesAndWithdrawsProducts)
     EXPECT_TRUE(log.has(QStringLiteral("Modifica: 1"))) << log.text();
     // The whole product, author deletion included, went in one round trip.
     EXPECT_EQ(engine->Context.Session.Sql().roundTrips(), idleTrips + 1);
+    // The new discount moves the node's change time, and nothing else of it.
+    EXPECT_GT(shopValue(QStringLiteral("SELECT changed FROM %1 WHERE nid = %2").arg(t("node")).arg(book)).toLongLong(),
+              0);
+    EXPECT_EQ(shopValue(QStringLiteral("SELECT changed FROM %1 WHERE nid = %2").arg(t("node")).arg(film)).toLongLong(),
+              0);
+    admin->execute(QStringLiteral("UPDATE %1 SET changed = 0").arg(t("node")));
     EXPECT_EQ(dump("node"), node);
     EXPECT_EQ(dump("uc_products"), products);
     EXPECT_EQ(count("field_data_field_libri_autore", QStringLiteral("entity_id = %1").arg(book)), 2);
@@ -169,6 +176,8 @@ TEST_P(SyncRouteTest, PublishesUpdatesAndWithdrawsProducts)
     ASSERT_TRUE(engine->Run()) << report();
     EXPECT_TRUE(log.has(QStringLiteral("Cancella: 2"))) << log.text();
     EXPECT_TRUE(log.has(QStringLiteral("Totale:  0")));
+    // Each withdrawn product went in one round trip.
+    EXPECT_EQ(engine->Context.Session.Sql().roundTrips(), idleTrips + 2);
     for (const char *table : {"node", "node_revision", "node_comment_statistics", "uc_products", "uc_product_stock",
                               "taxonomy_index", "field_data_taxonomy_catalog", "field_data_field_libri_autore",
                               "field_data_field_libri_flags", "field_data_field_sconto"})
@@ -176,3 +185,46 @@ TEST_P(SyncRouteTest, PublishesUpdatesAndWithdrawsProducts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SyncRouteTest, ::testing::Values(Route::Direct, Route::Tunnel), routeName);
+
+// The shop refuses the item's rows and the catalogue cannot mark the item
+// again (as when the program dies after clearing the mark): the mark must
+// not have been cleared before the shop took the rows.
+TEST_F(SyncTest, ShopCommitFailureLeavesTheItemFlagged)
+{
+    addItem(1, QStringLiteral("Primo"), 0, 0, QStringLiteral("PREZZO"), QStringLiteral("5"));
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_REMARK 'no remark'"));
+    exec(QStringLiteral("CREATE TRIGGER LIBRI_NO_REMARK FOR LIBRI BEFORE UPDATE AS BEGIN "
+                        "IF (OLD.MODIFICATO = 0 AND NEW.MODIFICATO = 1) THEN EXCEPTION E_NO_REMARK; END"));
+    admin->execute(QStringLiteral("CREATE TRIGGER refuse_stock BEFORE INSERT ON %1 FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'stock refused'")
+                       .arg(t("uc_product_stock")));
+    reload();
+    engine->Operation = SyncOperations::UpdateDataOnly;
+    engine->Run();
+    EXPECT_TRUE(log.all().contains(QStringLiteral("stock refused"))) << report();
+    EXPECT_EQ(count("node"), 0);
+    EXPECT_EQ(modified(1), 1);
+
+    // Once the shop takes the rows the mark goes.
+    admin->execute(QStringLiteral("DROP TRIGGER refuse_stock"));
+    reload();
+    ASSERT_TRUE(engine->Run()) << report();
+    EXPECT_EQ(count("node"), 1);
+    EXPECT_EQ(modified(1), 0);
+}
+
+// A revision id the shop used for another node is not handed out as a new
+// node's id (its single revision takes the same id).
+TEST_F(SyncTest, NewNodesSkipUsedRevisionIds)
+{
+    admin->execute(QStringLiteral("INSERT INTO %1 (nid, vid, title, log) VALUES (77, 1, 'Altro', ''), (77, 2, 'Altro', '')")
+                       .arg(t("node_revision")));
+    addItem(1, QStringLiteral("Primo"), 0, 0, QStringLiteral("PREZZO"), QStringLiteral("5"));
+    reload();
+    engine->Operation = SyncOperations::UpdateDataOnly;
+    ASSERT_TRUE(engine->Run()) << report();
+    const qint64 nid = nidOf(1);
+    EXPECT_EQ(nid, 3) << report();
+    EXPECT_EQ(shopValue(QStringLiteral("SELECT vid FROM %1 WHERE nid = %2").arg(t("node")).arg(nid)).toLongLong(), nid);
+    EXPECT_EQ(modified(1), 0);
+}

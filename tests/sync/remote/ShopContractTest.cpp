@@ -3,7 +3,11 @@
 #include "sync/remote/ShopError.h"
 #include "sync/remote/ShopTables.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 TEST(ShopContract, ProductCodeAndItsInverse)
 {
@@ -29,13 +33,15 @@ TEST(ShopContract, ImageNamesAndUri)
     EXPECT_EQ(ShopContract::ImageUri(ShopContract::ImageFileName(7, 0)), QStringLiteral("public://libri/L00007.jpg"));
 }
 
-TEST(ShopContract, TimeValueIsTheLocalWallClockWithoutZone)
+TEST(ShopContract, TimeValueIsTheEpochWhateverTheZone)
 {
-    const QDateTime local(QDate(2031, 3, 3), QTime(10, 20, 30), Qt::LocalTime);
-    // 2031-03-03 10:20:30 read as UTC, whatever this machine's zone.
-    EXPECT_EQ(ShopContract::TimeValue(local), 1930299630);
-    EXPECT_EQ(ShopContract::TimeValue(local.addMSecs(499)), 1930299630);
-    EXPECT_EQ(ShopContract::TimeValue(local.addMSecs(500)), 1930299631);
+    // 2031-03-03 10:20:30 in Rome is 09:20:30 UTC.
+    const QDateTime rome(QDate(2031, 3, 3), QTime(10, 20, 30), QTimeZone(QByteArrayLiteral("Europe/Rome")));
+    EXPECT_EQ(ShopContract::TimeValue(rome), 1930296030);
+    EXPECT_EQ(ShopContract::TimeValue(rome.addMSecs(499)), 1930296030);
+    EXPECT_EQ(ShopContract::TimeValue(rome.addMSecs(500)), 1930296031);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_LE(std::abs(ShopContract::TimeValueNow() - now), 2);
 }
 
 TEST(ShopContract, FieldRowsShareTheCommonValues)

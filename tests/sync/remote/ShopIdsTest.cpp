@@ -54,6 +54,15 @@ TEST(ShopIdsStatus, MissingFileRowIsTheSameError)
     }
     status.rows.append(QVariantList{"file_managed", "InnoDB", qint64(3)});
     EXPECT_EQ(ShopIds::fromStatus(status, ShopTables()).NextFid, 3);
+
+    // A status value older than the rows (MySQL 8's cached statistics) is passed over.
+    ShopIds ids = ShopIds::fromStatus(status, ShopTables());
+    ids.keepAbove(40, 2);
+    EXPECT_EQ(ids.takeNid(), 41);
+    EXPECT_EQ(ids.takeFid(), 3);
+    ids.keepAbove(10, 10);
+    EXPECT_EQ(ids.takeNid(), 42);
+    EXPECT_EQ(ids.takeFid(), 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, ShopIdsTest, ::testing::Values(Route::Direct, Route::Tunnel), routeName);

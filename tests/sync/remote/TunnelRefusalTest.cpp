@@ -24,10 +24,14 @@ size_t collect(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
-HttpAnswer request(const QString &url, const char *method, const QByteArray &body, const QString &userPassword)
+HttpAnswer request(const QString &url, const char *method, const QByteArray &body, const QString &userPassword,
+                   const char *contentType = "application/json")
 {
     HttpAnswer answer;
     CURL *curl = curl_easy_init();
+    const QByteArray typeHeader = QByteArray("Content-Type: ") + contentType;
+    curl_slist *headers = curl_slist_append(nullptr, typeHeader.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const QByteArray u = url.toUtf8();
     const QByteArray credentials = userPassword.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
@@ -43,6 +47,7 @@ HttpAnswer request(const QString &url, const char *method, const QByteArray &bod
     curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return answer;
 }
 
@@ -74,6 +79,7 @@ TEST_F(TunnelRefusal, RefusesWhatItMustNotRun)
         QByteArray body;
         QString credentials;
         long status;
+        const char *contentType = "application/json";
     } cases[] = {
         {"no credentials", "POST", select, QString(), 401},
         {"wrong password", "POST", select, TunnelTestServer::User + QStringLiteral(":") + tunnel->password() + "x", 401},
@@ -84,9 +90,11 @@ TEST_F(TunnelRefusal, RefusesWhatItMustNotRun)
         {"oversized", "POST", QByteArray(R"({"version":1,"mode":"script","script":")") + QByteArray(shoptest::TunnelMaxRequest, 'x') + "\"}", good, 413},
         {"not JSON", "POST", QByteArray("SELECT 1"), good, 400},
         {"unknown mode", "POST", QByteArray(R"({"version":1,"mode":"shell"})"), good, 400},
+        {"plain text", "POST", select, good, 415, "text/plain"},
+        {"form", "POST", select, good, 415, "application/x-www-form-urlencoded"},
     };
     for (const auto &c : cases) {
-        const HttpAnswer a = request(tunnel->url(), c.method, c.body, c.credentials);
+        const HttpAnswer a = request(tunnel->url(), c.method, c.body, c.credentials, c.contentType);
         EXPECT_EQ(a.status, c.status) << c.what;
         const QJsonObject json = QJsonDocument::fromJson(a.body).object();
         EXPECT_FALSE(json.value("ok").toBool(true)) << c.what;
@@ -94,7 +102,7 @@ TEST_F(TunnelRefusal, RefusesWhatItMustNotRun)
         // Nothing about the host: no paths, no PHP internals.
         EXPECT_FALSE(a.body.contains("/tmp") || a.body.contains(".php") || a.body.contains("Stack")) << c.what << a.body.constData();
     }
-    EXPECT_EQ(request(tunnel->url(), "POST", select, good).status, 200);
+    EXPECT_EQ(request(tunnel->url(), "POST", select, good, "application/json; charset=utf-8").status, 200);
 }
 
 TEST_F(TunnelRefusal, WrongPasswordFailsOpenWithTheTunnelText)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -112,3 +113,29 @@ TEST_F(SyncWindowTest, OpeningFromThePreferencesReopensTheCatalogue)
 }
 
 } // namespace
+
+TEST_F(SyncWindowTest, PurgeNeedsTheRightButtonWithCtrlAlone)
+{
+    TArc &a = open();
+    TFSync w(a);
+    w.show();
+    const struct
+    {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        bool asks;
+    } cases[] = {
+        {Qt::RightButton, Qt::ControlModifier, true},
+        {Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::RightButton, Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::RightButton, Qt::NoModifier, false},
+        {Qt::LeftButton, Qt::ControlModifier, false},
+    };
+    for (const auto &c : cases) {
+        dialogs.clear();
+        dialogs.queueButton(UserDialogs::No);
+        QTest::mouseClick(w.bAbort, c.button, c.modifiers);
+        EXPECT_EQ(dialogs.messages().contains(QStringLiteral("Attenzione:|Sei sicuro?")), c.asks)
+            << int(c.button) << " " << int(c.modifiers);
+    }
+}

@@ -154,8 +154,10 @@ TEST_F(BulkCommandsTest, AnErrorInTheMiddleLeavesNoItemChanged)
     dialogs.queueButton(UserDialogs::Yes);
     entry("N1PulisciNovita")->trigger();
     lock.rollback();
-    ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_TRUE(dialogs.messages().at(1).startsWith(QStringLiteral("Attenzione:|Comando interrotto: ")));
+    // The lock is reported in plain words, then the command says it stopped.
+    EXPECT_EQ(dialogs.messages().mid(1),
+              (QStringList{QStringLiteral("Attenzione:|Il libro è in modifica su un altro computer. Riprova fra poco."),
+                           QStringLiteral("Attenzione:|Comando interrotto.")}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM LIBRI WHERE NOVITA IS NULL")).value(0).toInt(), 0);
     // The program goes on working: the command runs to the end once the item is free.
     dialogs.clear();

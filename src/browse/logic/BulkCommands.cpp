@@ -82,7 +82,8 @@ bool BulkCommands::walk(const std::function<bool(DataSet &item)> &change, bool s
             unit.commit();
         } catch (const std::exception &e) {
             ok = false;
-            error = ErrorText(e);
+            // A quiet abort follows a message the editing rules showed already.
+            error = dynamic_cast<const EAbort *>(&e) ? QString() : ErrorText(e);
             try {
                 if (editing(item))
                     item.Cancel();
@@ -102,8 +103,10 @@ bool BulkCommands::walk(const std::function<bool(DataSet &item)> &change, bool s
     }
     busy(false);
     if (!ok)
-        userDialogs().message(kCaption, QStringLiteral("Comando interrotto: ") + error, UserDialogs::Icon::Error,
-                              UserDialogs::Ok);
+        userDialogs().message(kCaption,
+                              error.isEmpty() ? QStringLiteral("Comando interrotto.")
+                                              : QStringLiteral("Comando interrotto: ") + error,
+                              UserDialogs::Icon::Error, UserDialogs::Ok);
     return ok;
 }
 

@@ -27,7 +27,7 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr int kMaxTwips = 31680; // 22 inches, the RTF page limit
 constexpr int kMaxHalfPoints = 3276;
 
-enum class Dest { Text, FontTable, ColorTable, Skip };
+enum class Dest { Text, FontTable, ColorTable, FieldInst, Skip };
 
 struct State
 {
@@ -48,6 +48,10 @@ struct State
     int first = 0;
     int before = 0;
     int after = 0;
+    // What the group held before "\*" made it optional: a known optional destination
+    // ("\*\fldinst") is read only where its text would have been.
+    Dest beforeStar = Dest::Skip;
+    QString href; // the link address of a field's visible text
 };
 
 struct FontEntry
@@ -96,7 +100,6 @@ bool isSkippedDestination(QStringView word)
         QStringLiteral("footerr"),
         QStringLiteral("footerf"),
         QStringLiteral("footnote"),
-        QStringLiteral("fldinst"),
         QStringLiteral("listtable"),
         QStringLiteral("listoverridetable"),
         QStringLiteral("revtbl"),
@@ -122,6 +125,8 @@ bool isSkippedDestination(QStringView word)
         QStringLiteral("tc"),
         QStringLiteral("txe"),
         QStringLiteral("userprops"),
+        // Plain fallback for readers without nested tables; \nestcell is read instead.
+        QStringLiteral("nonesttables"),
     };
     return words.contains(word.toString());
 }
@@ -137,7 +142,7 @@ char16_t symbolFor(QStringView word)
         {QStringLiteral("zwj"), 0x200D},       {QStringLiteral("zwnj"), 0x200C},
         {QStringLiteral("ltrmark"), 0x200E},   {QStringLiteral("rtlmark"), 0x200F},
         {QStringLiteral("line"), 0x2028},      {QStringLiteral("tab"), u'\t'},
-        {QStringLiteral("cell"), u'\t'},
+        {QStringLiteral("cell"), u'\t'},      {QStringLiteral("nestcell"), u'\t'},
     };
     return symbols.value(word.toString(), 0);
 }
@@ -152,6 +157,8 @@ public:
 
     void run()
     {
+        // One edit block: otherwise every run re-lays out its paragraph, quadratic in the runs.
+        m_cursor.beginEditBlock();
         const qsizetype n = m_src.size();
         while (!m_finished && m_pos < n) {
             const QChar c = m_src[m_pos++];
@@ -185,6 +192,7 @@ public:
         // A final \par closes the last paragraph; it does not open an empty one.
         if (!m_pendingPar)
             m_cursor.setBlockFormat(blockFormat());
+        m_cursor.endEditBlock();
     }
 
 private:
@@ -206,6 +214,7 @@ private:
             return;
         }
         m_stack.push_back(m_stack.back());
+        m_stack.back().beforeStar = Dest::Skip;
     }
 
     void pop()
@@ -221,7 +230,31 @@ private:
             m_finished = true;
             return;
         }
+        const bool instructionEnds =
+            cur().dest == Dest::FieldInst && m_stack[m_stack.size() - 2].dest != Dest::FieldInst;
         m_stack.pop_back();
+        // The instruction's address belongs to the field, so its result group inherits it.
+        if (instructionEnds)
+            cur().href = hyperlinkTarget(m_fieldInst);
+    }
+
+    // The address of a HYPERLINK field instruction; empty for any other field.
+    static QString hyperlinkTarget(const QString &instruction)
+    {
+        QStringView v = QStringView(instruction).trimmed();
+        if (!v.startsWith(u"HYPERLINK", Qt::CaseInsensitive))
+            return {};
+        v = v.sliced(9).trimmed();
+        QString address;
+        if (v.startsWith(u'"')) {
+            const qsizetype end = v.indexOf(u'"', 1);
+            address = (end < 0 ? v.sliced(1) : v.sliced(1, end - 1)).toString();
+        } else {
+            const qsizetype end = v.indexOf(u' ');
+            address = (end < 0 ? v : v.first(end)).toString();
+        }
+        // Field instructions double their backslashes ("C:\\\\dir").
+        return address.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     }
 
     void control()
@@ -302,6 +335,7 @@ private:
             break;
         case '*':
             flush();
+            cur().beforeStar = cur().dest;
             cur().dest = Dest::Skip;
             break;
         case '\r':
@@ -327,6 +361,15 @@ private:
             s.ucSkip = hasParam ? std::clamp(p, 0, 64) : 1;
             return;
         }
+        if (w == u"fldinst" && (s.dest == Dest::Text || (s.dest == Dest::Skip && s.beforeStar == Dest::Text))) {
+            flush();
+            s.dest = Dest::FieldInst;
+            m_fieldInst.clear();
+            return;
+        }
+        // A nested row's properties close that row: its cells end their line.
+        if (w == u"nesttableprops" && s.dest == Dest::Skip && s.beforeStar == Dest::Text)
+            paragraph();
         if (s.dest == Dest::Skip)
             return;
         flush();
@@ -351,6 +394,8 @@ private:
             }
             return;
         }
+        if (s.dest == Dest::FieldInst)
+            return;
         if (s.dest == Dest::ColorTable) {
             const int v = std::clamp(p, 0, 255);
             if (w == u"red")
@@ -369,7 +414,7 @@ private:
         const bool on = !hasParam || p != 0;
         if (const char16_t symbol = symbolFor(w)) {
             putChar(QChar(symbol));
-        } else if (w == u"par" || w == u"sect" || w == u"page" || w == u"row") {
+        } else if (w == u"par" || w == u"sect" || w == u"page" || w == u"row" || w == u"nestrow") {
             paragraph();
         } else if (w == u"ansicpg") {
             if (p > 0)
@@ -489,6 +534,9 @@ private:
             else
                 m_fontName.append(c);
             break;
+        case Dest::FieldInst:
+            m_fieldInst.append(c);
+            break;
         case Dest::ColorTable:
             if (c == u';') {
                 m_colors.append(m_red >= 0 || m_green >= 0 || m_blue >= 0
@@ -570,6 +618,10 @@ private:
             f.setForeground(m_colors[s.fg]);
         if (s.bg >= 0 && s.bg < m_colors.size() && m_colors[s.bg].isValid())
             f.setBackground(m_colors[s.bg]);
+        if (!s.href.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(s.href);
+        }
         return f;
     }
 
@@ -621,6 +673,8 @@ private:
     int m_docCodePage = RtfCodePage::Default;
     int m_fontEntry = -1;
     QString m_fontName;
+
+    QString m_fieldInst;
 
     QList<QColor> m_colors;
     int m_red = -1;

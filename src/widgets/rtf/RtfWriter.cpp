@@ -81,18 +81,50 @@ private:
         m_pendingDelimiter = true;
 
         bool empty = true;
+        QString link;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.text().isEmpty())
                 continue;
             empty = false;
-            switchTo(runFor(fragment.charFormat()));
+            const QTextCharFormat f = fragment.charFormat();
+            const QString href = f.isAnchor() ? f.anchorHref() : QString();
+            if (href != link) {
+                closeLink(link);
+                openLink(href);
+                link = href;
+            }
+            switchTo(runFor(f));
             writeText(fragment.text());
         }
+        closeLink(link);
         // An empty line keeps its own font and size.
         if (empty)
             switchTo(runFor(block.charFormat()));
         m_body += QStringLiteral("\\par\n");
+        m_pendingDelimiter = false;
+    }
+
+    // A link is a HYPERLINK field around its visible text, as rich-text editors write it.
+    void openLink(const QString &href)
+    {
+        if (href.isEmpty())
+            return;
+        m_runOutsideLink = m_run;
+        m_body += QStringLiteral("{\\field{\\*\\fldinst{HYPERLINK \"");
+        m_pendingDelimiter = false;
+        writeText(QString(href).replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("%22")));
+        m_body += QStringLiteral("\"}}{\\fldrslt{");
+        m_pendingDelimiter = false;
+    }
+
+    void closeLink(const QString &href)
+    {
+        if (href.isEmpty())
+            return;
+        m_body += QStringLiteral("}}}");
+        // Closing the groups brings back the properties in force before them.
+        m_run = m_runOutsideLink;
         m_pendingDelimiter = false;
     }
 
@@ -246,6 +278,7 @@ private:
     QList<QColor> m_colors;
     QString m_body;
     Run m_run;
+    Run m_runOutsideLink;
     bool m_pendingDelimiter = false;
 };
 

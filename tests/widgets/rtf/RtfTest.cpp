@@ -373,3 +373,65 @@ TEST(RtfBlob, TextAndBytesConvert)
     RtfReader::read(RtfReader::blobToText(legacy), fromText);
     EXPECT_EQ(text(fromText), readText(legacy));
 }
+
+TEST(RtfLinks, KeepTheirAddressThroughASave)
+{
+    // As a desktop rich-text editor writes a link: the address lives in the field instruction.
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green0\\blue255;}"
+                           "\\pard\\f0 Vedi {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a?b=1&c=2\" }}"
+                           "{\\fldrslt{\\ul\\cf1 il sito}}}\\f0  e {\\field{\\*\\fldinst HYPERLINK "
+                           "\"C:\\\\\\\\dati\\\\\\\\lib\\'e9.pdf\"}{\\fldrslt il file}} \\b fine\\par}";
+    QTextDocument doc;
+    RtfReader::read(rtf, doc);
+    ASSERT_EQ(text(doc), QString::fromUtf8("Vedi il sito e il file fine"));
+
+    const auto checkLinks = [](const QTextDocument &d) {
+        EXPECT_EQ(formatOf(d, "il sito").anchorHref(), "https://example.org/a?b=1&c=2");
+        EXPECT_TRUE(formatOf(d, "il sito").fontUnderline());
+        EXPECT_EQ(formatOf(d, "il file").anchorHref(), QString::fromUtf8("C:\\dati\\libé.pdf"));
+        for (const char *plain : {"Vedi", " e ", "fine"})
+            EXPECT_FALSE(formatOf(d, plain).isAnchor()) << plain;
+        EXPECT_FALSE(formatOf(d, " e ").fontUnderline());
+        EXPECT_EQ(formatOf(d, "fine").fontWeight(), QFont::Bold);
+    };
+    checkLinks(doc);
+
+    // Saved and read again, as the editor does on every confirm.
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
+    EXPECT_EQ(text(again), text(doc));
+    checkLinks(again);
+    EXPECT_EQ(layout(again), layout(doc));
+
+    // Only HYPERLINK fields are links; other fields keep their shown text.
+    QTextDocument page;
+    RtfReader::read(QByteArray("{\\rtf1 p.{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}"), page);
+    EXPECT_EQ(text(page), "p.3");
+    EXPECT_FALSE(formatOf(page, "3").isAnchor());
+}
+
+TEST(RtfReader, NestedTableCellsStaySeparate)
+{
+    // A cell holding a nested table, with the plain fallback for readers without nesting.
+    const QByteArray rtf = "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl uno\\cell "
+                           "\\pard\\intbl\\itap2 alfa\\nestcell beta\\nestcell"
+                           "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+                           "{\\nonesttables\\par alfa beta}\\pard\\intbl due\\cell\\row}";
+    EXPECT_EQ(readText(rtf), "uno\talfa\tbeta\t\ndue\t");
+}
+
+TEST(RtfReader, ManyRunsLoadInOneEdit)
+{
+    // Each change outside an edit block lays the paragraph out again: quadratic in the runs.
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 20000; ++i)
+        rtf += (i % 2 ? "\\b0 x" : "\\b y");
+    rtf += '}';
+    QTextDocument doc;
+    int changes = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChanged, [&] { ++changes; });
+    RtfReader::read(rtf, doc);
+    EXPECT_EQ(doc.characterCount(), 20001);
+    EXPECT_LE(changes, 2);
+    EXPECT_EQ(formatOf(doc, "yx").fontWeight(), QFont::Bold);
+}

@@ -85,7 +85,8 @@ void DiagWindowSink::run(const std::function<void()> &work)
             }
             done = true;
             // Wakes this thread's wait below.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
         // Paints and timers run; the user's clicks and keys wait until the work is over.
         while (!done)

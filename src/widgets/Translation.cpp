@@ -30,12 +30,15 @@ const char *const kTranslatedMark = "varnokTranslated";
 // Text boxes hold the user's data, not captions.
 bool isEditBox(const QWidget *c)
 {
-    return qobject_cast<const QLineEdit *>(c) || qobject_cast<const QTextEdit *>(c)
-        || qobject_cast<const QPlainTextEdit *>(c);
+    return qobject_cast<const QLineEdit *>(c) || qobject_cast<const QTextEdit *>(c) ||
+           qobject_cast<const QPlainTextEdit *>(c);
 }
 
 // Qt names its own inner parts "qt_...".
-bool isOwnName(const QString &name) { return !name.isEmpty() && !name.startsWith(QLatin1String("qt_")); }
+bool isOwnName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
 
 // A tab page's caption belongs to its tab widget.
 QTabWidget *tabOf(QWidget *page)
@@ -71,12 +74,17 @@ void setCaption(QWidget *c, const QString &text)
 }
 
 // Windows of their own inside this one are translated under their own name.
-bool isOtherWindow(const QWidget *c) { return c->isWindow() && !qobject_cast<const QMenu *>(c); }
+bool isOtherWindow(const QWidget *c)
+{
+    return c->isWindow() && !qobject_cast<const QMenu *>(c);
+}
 
 class Translator
 {
 public:
-    Translator(QWidget *window, IniFile &lang) : m_window(window), m_lang(lang), m_prefix(window->objectName() + QLatin1Char('_')) {}
+    Translator(QWidget *window, IniFile &lang)
+        : m_window(window), m_lang(lang), m_prefix(window->objectName() + QLatin1Char('_'))
+    {}
 
     void walk(QObject *parent)
     {
@@ -120,8 +128,8 @@ private:
     {
         // Qt's own actions ("qt_...", "_q_...") are not the window's commands.
         const QString name = a->objectName();
-        if (a->isSeparator() || a->text().isEmpty() || name.startsWith(QLatin1String("qt_"))
-            || name.startsWith(QLatin1String("_q_")))
+        if (a->isSeparator() || a->text().isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            name.startsWith(QLatin1String("_q_")))
             return;
         if (auto text = lookUp(keyOf(a), a->text()))
             a->setText(*text);
@@ -176,9 +184,9 @@ bool isProgramWindow(const QWidget *w)
     default:
         break;
     }
-    for (const char *qtDialog : {"QMessageBox", "QInputDialog", "QFileDialog", "QColorDialog", "QFontDialog",
-                                 "QProgressDialog", "QErrorMessage", "QAbstractPrintDialog", "QPrintPreviewDialog",
-                                 "QPageSetupDialog"})
+    for (const char *qtDialog :
+         {"QMessageBox", "QInputDialog", "QFileDialog", "QColorDialog", "QFontDialog", "QProgressDialog",
+          "QErrorMessage", "QAbstractPrintDialog", "QPrintPreviewDialog", "QPageSetupDialog"})
         if (w->inherits(qtDialog))
             return false;
     return true;

@@ -55,7 +55,8 @@ TEST_F(MainWindowTest, EveryCaptionGetsAKeyAndLaterWindowsAreTranslatedToo)
     ASSERT_NE(labelFor(&w, QStringLiteral("eTitolo")), nullptr);
     EXPECT_EQ(labelFor(&w, QStringLiteral("eTitolo"))->text(), QStringLiteral("Title"));
     EXPECT_EQ(labelFor(&w, QStringLiteral("eCFGLingua"))->text(), QStringLiteral("Language"));
-    EXPECT_NE(labelWithin(w.findChild<QWidget *>(QStringLiteral("tsParole")), QStringLiteral("Available words")), nullptr);
+    EXPECT_NE(labelWithin(w.findChild<QWidget *>(QStringLiteral("tsParole")), QStringLiteral("Available words")),
+              nullptr);
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("Books"));
 
     // Every other caption of the window waits in [Untraslated] with its Italian text.
@@ -66,8 +67,8 @@ TEST_F(MainWindowTest, EveryCaptionGetsAKeyAndLaterWindowsAreTranslatedToo)
     QStringList missing;
     const auto check = [&](QWidget *c, const QString &caption) {
         // INI values lose their outer blanks.
-        if (!caption.isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) && !recorded.contains(caption.trimmed())
-            && c->window() == &w)
+        if (!caption.isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) &&
+            !recorded.contains(caption.trimmed()) && c->window() == &w)
             missing << caption;
     };
     for (QLabel *l : w.findChildren<QLabel *>())
@@ -80,7 +81,8 @@ TEST_F(MainWindowTest, EveryCaptionGetsAKeyAndLaterWindowsAreTranslatedToo)
     for (const QString &t : translated)
         missing.removeAll(t);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(" | ")).toStdString();
-    for (const char *italian : {"Altre lingue", "Lingue sottotitoli", "Immagini", "Editore", "Commento/Riassunto", "&Merge..."})
+    for (const char *italian :
+         {"Altre lingue", "Lingue sottotitoli", "Immagini", "Editore", "Commento/Riassunto", "&Merge..."})
         EXPECT_TRUE(recorded.contains(QString::fromUtf8(italian))) << italian;
 
     // The merge window is made at its first use and shows translated.
@@ -94,5 +96,6 @@ TEST_F(MainWindowTest, EveryCaptionGetsAKeyAndLaterWindowsAreTranslatedToo)
     w.Autori->findChild<QAction *>(QStringLiteral("pmAutoriMerge"))->trigger();
     EXPECT_EQ(cancel, QStringLiteral("Cancel"));
     IniFile after(lang.fileName());
-    EXPECT_EQ(after.readString(QStringLiteral("Untraslated"), QStringLiteral("FDataMerge_bUnisci")), QStringLiteral("&Unisci"));
+    EXPECT_EQ(after.readString(QStringLiteral("Untraslated"), QStringLiteral("FDataMerge_bUnisci")),
+              QStringLiteral("&Unisci"));
 }

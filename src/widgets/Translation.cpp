@@ -109,11 +109,10 @@ private:
         // The button shows its action's caption, translated with the action.
         if (auto *t = qobject_cast<QToolButton *>(c); t && t->defaultAction())
             return;
+        // Made first, so that an unnamed control's place does not depend on its neighbours' texts now.
+        const QString key = keyOf(c);
         const std::optional<QString> caption = captionOf(c);
         const QString hint = c->toolTip();
-        if ((!caption || caption->isEmpty()) && hint.isEmpty())
-            return;
-        const QString key = keyOf(c);
         if (caption && !caption->isEmpty()) {
             if (auto text = lookUp(key, *caption))
                 setCaption(c, *text);
@@ -128,10 +127,12 @@ private:
     {
         // Qt's own actions ("qt_...", "_q_...") are not the window's commands.
         const QString name = a->objectName();
-        if (a->isSeparator() || a->text().isEmpty() || name.startsWith(QLatin1String("qt_")) ||
-            name.startsWith(QLatin1String("_q_")))
+        if (a->isSeparator() || name.startsWith(QLatin1String("qt_")) || name.startsWith(QLatin1String("_q_")))
             return;
-        if (auto text = lookUp(keyOf(a), a->text()))
+        const QString key = keyOf(a);
+        if (a->text().isEmpty())
+            return;
+        if (auto text = lookUp(key, a->text()))
             a->setText(*text);
     }
 

@@ -2,10 +2,35 @@
 
 #include "app/ProgressWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace {
+// While the work runs no window may be closed: closing the main window would
+// end the program under a running statement.
+class CloseGuard : public QObject
+{
+public:
+    CloseGuard() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CloseGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
 
 DiagWindowSink::~DiagWindowSink()
 {
@@ -39,6 +64,38 @@ void DiagWindowSink::step()
 {
     if (m_window)
         m_window->step();
+}
+
+void DiagWindowSink::run(const std::function<void()> &work)
+{
+    if (!m_window || !m_window->isVisible()) {
+        work();
+        return;
+    }
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+    m_window->setWorking(true);
+    {
+        CloseGuard guard;
+        std::thread worker([&] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+            // Wakes this thread's wait below.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        });
+        // Paints and timers run; the user's clicks and keys wait until the work is over.
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        worker.join();
+    }
+    m_window->setWorking(false);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void DiagWindowSink::end()

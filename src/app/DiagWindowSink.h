@@ -14,6 +14,8 @@ public:
     void step() override;
     void end() override;
     void free() override;
+    // WORK on a worker thread while this thread keeps the windows painted.
+    void run(const std::function<void()> &work) override;
     bool exists() const override { return m_window != nullptr; }
 
     TFDiag *window() const { return m_window; }

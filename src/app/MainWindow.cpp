@@ -34,6 +34,7 @@
 #include "widgets/DBLookupListBox.h"
 #include "widgets/DataSetModel.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -44,7 +45,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -521,8 +524,14 @@ void TFMain::pageChanging(int newIndex)
 void TFMain::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         Preferenze->ShowPreferences();
+        if (!m_splitRestored) {
+            m_splitRestored = true;
+            // Once the page has its height.
+            QTimer::singleShot(0, this, [this] { RestoreSplitterSizes(Browse->splitter, {1, 1}); });
+        }
+    }
 }
 
 void TFMain::changeEvent(QEvent *e)
@@ -556,6 +565,8 @@ void TFMain::FormDestroy()
     SavePreferences(false);
     for (DBGrid *g : WidthGrids())
         SaveGridWidths(g);
+    if (m_splitRestored)
+        SaveSplitterSizes(Browse->splitter);
     try {
         if (m_arc.TransFB.isActive())
             m_arc.TransFB.commit();

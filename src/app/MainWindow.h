@@ -123,4 +123,5 @@ private:
     std::unique_ptr<BulkCommands> m_bulk;
     int m_currentPage = 0;
     bool m_destroyed = false;
+    bool m_splitRestored = false;
 };

@@ -7,9 +7,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -50,6 +52,13 @@ TFDiag::TFDiag(QWidget *parent)
     buttons->addWidget(bSave);
     buttons->addWidget(bCopia);
     buttons->addStretch();
+    lTempo = new QLabel(bar);
+    lTempo->setObjectName(QStringLiteral("lTempo"));
+    lTempo->hide();
+    buttons->addWidget(lTempo);
+    m_tick = new QTimer(this);
+    m_tick->setInterval(250);
+    connect(m_tick, &QTimer::timeout, this, &TFDiag::showElapsed);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ProgressBar);
@@ -80,6 +89,31 @@ void TFDiag::setButtonsEnabled(bool on)
 {
     for (QPushButton *b : {bChiudi, bSave, bCopia})
         b->setEnabled(on);
+}
+
+void TFDiag::setWorking(bool on)
+{
+    if (on == m_tick->isActive())
+        return;
+    if (on) {
+        m_stepValue = ProgressBar->value();
+        // An empty range makes the bar a moving busy indicator.
+        ProgressBar->setRange(0, 0);
+        m_elapsed.start();
+        showElapsed();
+        lTempo->show();
+        m_tick->start();
+    } else {
+        m_tick->stop();
+        lTempo->hide();
+        ProgressBar->setRange(0, 100);
+        ProgressBar->setValue(m_stepValue);
+    }
+}
+
+void TFDiag::showElapsed()
+{
+    lTempo->setText(QStringLiteral("In corso da %1 s").arg(m_elapsed.elapsed() / 1000));
 }
 
 void TFDiag::bChiudiClick() { accept(); }

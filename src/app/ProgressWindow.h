@@ -4,10 +4,13 @@
 #include "core/Seams.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 class TFDiag : public QDialog, public LogSink, public ProgressSink
 {
@@ -23,6 +26,8 @@ public:
     // The log as lines (what "&Memorizza log" saves).
     const QStringList &lines() const { return m_lines; }
     void setButtonsEnabled(bool on);
+    // While one long piece of work runs: a moving bar and the seconds it has taken.
+    void setWorking(bool on);
 
     void bChiudiClick();
     void bSaveClick();
@@ -35,6 +40,7 @@ public:
     QPushButton *bChiudi;
     QPushButton *bSave;
     QPushButton *bCopia;
+    QLabel *lTempo;
 
 public slots:
     void reject() override;
@@ -43,5 +49,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showElapsed();
+
     QStringList m_lines;
+    QTimer *m_tick;
+    QElapsedTimer m_elapsed;
+    int m_stepValue = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -37,6 +39,14 @@ QMessageBox::Icon qtIcon(UserDialogs::Icon icon)
 }
 } // namespace
 
+int QtUserDialogs::InputBoxWidth(const QString &caption)
+{
+    // Title bars often use a bold face; the icon and the frame's buttons take about 150 pixels more.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(caption) + 150;
+}
+
 UserDialogs::Button QtUserDialogs::message(const QString &caption, const QString &text, Icon icon, Buttons buttons)
 {
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
@@ -54,11 +64,16 @@ UserDialogs::Button QtUserDialogs::message(const QString &caption, const QString
 
 std::optional<QString> QtUserDialogs::input(const QString &caption, const QString &prompt, const QString &value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(value);
+    // The dialog's layout sizes it to its contents: the text box makes the room.
+    if (auto *edit = box.findChild<QLineEdit *>())
+        edit->setMinimumWidth(InputBoxWidth(caption));
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QString QtUserDialogs::openFile(const QString &caption, const QString &folder, const QString &filter)

@@ -10,4 +10,7 @@ public:
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &fileName, const QString &filter,
                      const QString &defaultSuffix = {}) override;
+
+    // The least width of an input box whose title bar shows CAPTION whole.
+    static int InputBoxWidth(const QString &caption);
 };

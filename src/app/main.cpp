@@ -47,8 +47,7 @@ int main(int argc, char **argv)
         main.AttachKeywordWindow(&parole);
         TermSignals term(&main);
 
-        for (QWidget *w : QApplication::topLevelWidgets())
-            TranslateWindow(w, QStringLiteral("EN"));
+        WindowTranslator translator(QStringLiteral("EN"));
 
         // Also the size of a maximised window where no window manager maximises it.
         main.setGeometry(main.screen()->availableGeometry());

@@ -158,8 +158,9 @@ BrowsePage::BrowsePage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
     editor = new ItemEditor(m_arc, splitter);
     editor->setObjectName(QStringLiteral("ItemEditor"));
     splitter->addWidget(editor);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    // List and editor share the page's height and its changes (the main window restores the user's split).
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     if (QToolButton *repeat = editor->RepeatButton())
         barLayout->insertWidget(1, repeat);
 

@@ -133,7 +133,7 @@ void TFParole::showEvent(QShowEvent *e)
         m_applied = false;
         if (!m_placed) {
             m_placed = true;
-            RestoreWindowPosition(this, true);
+            RestoreWindowPositionOver(this, parentWidget() ? parentWidget()->window() : nullptr);
         }
     }
     QWidget::showEvent(e);
@@ -147,7 +147,9 @@ void TFParole::closeEvent(QCloseEvent *e)
 
 void TFParole::FormClose()
 {
-    SaveWindowPosition(this);
+    // A window never shown has no place of its own to keep.
+    if (m_placed)
+        SaveWindowPosition(this);
     if (m_applied) {
         m_applied = false;
         m_arc.Varnok.MacroByName(QStringLiteral("PAROLE")).SetValue(BrowseFilters::NoKeywordMacro());

@@ -68,9 +68,12 @@ bool DBUpdater::RunUpgradeScript(const QString &text)
     if (text.trimmed().isEmpty())
         return true;
     try {
-        fb::Transaction tr(m_conn);
-        fb::Script::run(tr, text, statementHook());
-        tr.commit();
+        // A statement can take many seconds on a large catalogue: the log window keeps working meanwhile.
+        DiagRun([&] {
+            fb::Transaction tr(m_conn);
+            fb::Script::run(tr, text, statementHook());
+            tr.commit();
+        });
         return true;
     } catch (const std::exception &e) {
         const QString msg = dynamic_cast<const fb::Error *>(&e) ? static_cast<const fb::Error &>(e).text()

@@ -35,7 +35,7 @@ public:
     static void setProgramEnd(std::function<void(int)> end);
     static void endProgram(int code);
 
-    // Sees each upgrade statement before it runs (tests stop the run there).
+    // Sees each upgrade statement before it runs, on the thread that runs it (tests stop the run there).
     static void setStatementHook(std::function<void(const QString &)> hook);
 
 private:

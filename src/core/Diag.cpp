@@ -13,6 +13,7 @@ void DiagLog(const QString &text) { diagSink().log(text); }
 void DiagStep() { diagSink().step(); }
 void DiagEnd() { diagSink().end(); }
 void DiagFree() { diagSink().free(); }
+void DiagRun(const std::function<void()> &work) { diagSink().run(work); }
 
 QStringList DiagLines(const QString &text)
 {

@@ -6,11 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 void DiagBegin();
 void DiagLog(const QString &text);
 void DiagStep();
 void DiagEnd();
 void DiagFree();
+// WORK run while the progress window keeps painting (see DiagSink::run).
+void DiagRun(const std::function<void()> &work);
 
 // TEXT split into log lines (CR LF, CR and LF all break).
 QStringList DiagLines(const QString &text);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Lines of a log (progress window, synchronisation log).
@@ -38,6 +39,10 @@ public:
     // Drops the log; later log() and step() calls do nothing until begin().
     virtual void free() = 0;
     virtual bool exists() const = 0;
+    // Runs WORK, which may take long (one upgrade statement), so that the log
+    // stays painted and shows that it works. WORK must not touch the log or
+    // any window; its exception comes back here. Headless it simply runs.
+    virtual void run(const std::function<void()> &work) { work(); }
 };
 
 // "Let pending window messages run".

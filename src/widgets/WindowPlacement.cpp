@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "widgets/ScreenInfo.h"
 
+#include <QSplitter>
 #include <QWidget>
 
 namespace {
@@ -14,6 +15,8 @@ QString key(const QWidget *w, const char *suffix) { return w->objectName() + QLa
 // Right and bottom edges just past the area, as the monitors report them.
 int right(const QRect &r) { return r.x() + r.width(); }
 int bottom(const QRect &r) { return r.y() + r.height(); }
+
+QString splitterKey(const QSplitter *s) { return s->window()->objectName() + QLatin1Char('_') + s->objectName(); }
 
 bool contains(const QRect &r, int x, int y) { return x >= r.x() && x < right(r) && y >= r.y() && y < bottom(r); }
 
@@ -113,4 +116,47 @@ void SaveWindowSize(QWidget *w)
     IniFile::Batch batch(ini);
     ini.writeInt(kWindows, key(w, "_W"), w->width());
     ini.writeInt(kWindows, key(w, "_H"), w->height());
+}
+
+void RestoreWindowPositionOver(QWidget *w, const QWidget *owner)
+{
+    if (owner && !settingsFile().hasKey(kWindows, key(w, "_X"))) {
+        const QPoint centre = owner->geometry().center();
+        w->move(centre.x() - w->width() / 2, centre.y() - w->height() / 2);
+    }
+    RestoreWindowPosition(w, true);
+}
+
+void RestoreSplitterSizes(QSplitter *s, const QList<int> &shares)
+{
+    QList<int> sizes;
+    for (const QString &part : settingsFile().readString(kWindows, splitterKey(s)).split(QLatin1Char(','))) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0) {
+            sizes.clear();
+            break;
+        }
+        sizes << n;
+    }
+    if (sizes.size() != s->count())
+        sizes = shares;
+    // Proportions of the length the splitter has now, which may differ from the saved one.
+    qint64 length = 0, weight = 0;
+    for (int n : s->sizes())
+        length += n;
+    for (int n : sizes)
+        weight += n;
+    if (length > 0 && weight > 0)
+        for (int &n : sizes)
+            n = int(n * length / weight);
+    s->setSizes(sizes);
+}
+
+void SaveSplitterSizes(QSplitter *s)
+{
+    QStringList parts;
+    for (int n : s->sizes())
+        parts << QString::number(n);
+    settingsFile().writeString(kWindows, splitterKey(s), parts.join(QLatin1Char(',')));
 }

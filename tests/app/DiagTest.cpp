@@ -1,5 +1,9 @@
 #include "app/DiagWindowSink.h"
 #include "app/ProgressWindow.h"
+#include "catalogue/SchemaUpgrade.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "core/AppPaths.h"
 #include "core/Config.h"
 #include "core/Diag.h"
@@ -10,12 +14,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLabel>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
+
+#include <atomic>
 
 #include <functional>
 
@@ -154,6 +165,89 @@ TEST_F(DiagTest, PlacedOnEveryShowingAndSavedOnHiding)
     endWith([](TFDiag *) {});
     EXPECT_EQ(settingsFile().readInt("Windows", "FDiag_X", 0), 90);
     EXPECT_EQ(settingsFile().readInt("Windows", "FDiag_W", 0), 520);
+}
+
+// Paints of the progress window while its bar is busy and its clock runs, seen on the GUI thread.
+class BusyPaints : public QObject
+{
+public:
+    std::atomic<int> count{0};
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *w = qobject_cast<TFDiag *>(static_cast<QWidget *>(watched)->window());
+            if (w && w->ProgressBar->maximum() == 0 && w->lTempo->isVisible()
+                && w->lTempo->text().startsWith(QStringLiteral("In corso da ")))
+                ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(DiagTest, ALongUpgradeStatementKeepsTheWindowPaintedAndBusy)
+{
+    const struct
+    {
+        const char *script;
+        DBUpdater::Outcome outcome;
+        int wordsKept;
+    } cases[] = {
+        {"UNIDAC 1\nINSERT INTO PAROLE (ID, PAROLA) VALUES (99, 'nuova');\n", DBUpdater::Upgraded, 1},
+        {"UNIDAC 1\nINSERT INTO PAROLE (ID, PAROLA) VALUES (99, 'nuova');\nSELEC broken;\n", DBUpdater::Failed, 0},
+    };
+    DBUpdater::setProgramEnd([](int) {});
+    BusyPaints paints;
+    qApp->installEventFilter(&paints);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (TFDiag *w = sink.window(); w && w->isModal() && w->isVisible() && w->bChiudi->isEnabled())
+            w->bChiudi->click();
+    });
+    closer.start(20);
+    QWidget other;
+    other.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString file = dir.freshCatalogue(QStringLiteral("diag.fdb"));
+        QFile script(dir.file(QStringLiteral("Update01.sql")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(c.script);
+        script.close();
+        bool onGuiThread = true;
+        int paintedMeanwhile = 0;
+        // The statement takes as long as the window needs to show it is working (at most 5 s).
+        DBUpdater::setStatementHook([&](const QString &statement) {
+            if (!statement.contains(QStringLiteral("INSERT INTO PAROLE")))
+                return;
+            onGuiThread = QThread::currentThread() == qApp->thread();
+            QCoreApplication::postEvent(other.windowHandle(), new QCloseEvent);
+            const int before = paints.count;
+            QDeadlineTimer deadline(5000);
+            while (paints.count < before + 3 && !deadline.hasExpired())
+                QThread::msleep(10);
+            paintedMeanwhile = paints.count - before;
+        });
+        fb::Connection conn;
+        conn.attach(QString(), file, fb::Credentials{QStringLiteral("SYSDBA"), QString()});
+        DBUpdater up(conn, dir.path());
+        EXPECT_EQ(up.UpgradeSchema(), c.outcome);
+        DBUpdater::setStatementHook({});
+        EXPECT_FALSE(onGuiThread);
+        EXPECT_GE(paintedMeanwhile, 3);
+        EXPECT_TRUE(other.isVisible()) << "no window closes under a running statement";
+        fb::Transaction tr(conn);
+        fb::Statement words(tr, QStringLiteral("SELECT COUNT(*) FROM PAROLE WHERE ID = 99"));
+        words.open();
+        ASSERT_TRUE(words.fetch());
+        EXPECT_EQ(words.value(0).toInt(), c.wordsKept);
+        words.close();
+        tr.commit();
+        conn.detach();
+        EXPECT_EQ(QFile::exists(script.fileName()), c.outcome == DBUpdater::Failed);
+        QFile::remove(script.fileName());
+        QFile::remove(file);
+    }
+    qApp->removeEventFilter(&paints);
 }
 
 TEST(HeadlessDiag, KeepsTheSameLines)

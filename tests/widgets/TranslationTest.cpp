@@ -92,7 +92,9 @@ TEST_F(TranslationTest, TranslatesKnownKeysAndRecordsTheRest)
 
     IniFile lang(languageFile());
     EXPECT_EQ(lang.keys("Untraslated"),
-              QStringList({"FProva_bOK", "FProva_cbAuto", "FProva_gMySQL", "FProva_sbRipeti_Hint"}));
+              QStringList({"FProva_bOK", "FProva_cbAuto", "FProva_gMySQL", "FProva_sbRipeti_Hint", "FProva_QLabel1"}));
+    EXPECT_EQ(lang.readString("Untraslated", "FProva_QLabel1"), QStringLiteral("senza nome"))
+        << "a caption without a name gets a key too";
     EXPECT_EQ(lang.readString("Untraslated", "FProva_bOK"), QStringLiteral("&Conferma"));
     EXPECT_EQ(lang.readString("Untraslated", "FProva_sbRipeti_Hint"), QStringLiteral("Inserimenti ripetuti"));
     EXPECT_EQ(lang.readString("Traslated", "FProva_lTitolo"), QStringLiteral("Title")) << "translations kept";

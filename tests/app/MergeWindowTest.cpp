@@ -53,7 +53,7 @@ protected:
     {
         window->Prepare(k, remove);
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     QVariantList publishers() { return column(QStringLiteral("SELECT EDITORE FROM LIBRI ORDER BY ID")); }
     QVariantList column(const QString &sql)

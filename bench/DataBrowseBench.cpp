@@ -82,6 +82,12 @@ int browseRss(const Options &opt)
     arc.ReopenBrowse();
     readRows(arc.Varnok, 100);
     report(QStringLiteral("data.browse.rss_mb"), residentMb(), QStringLiteral("MB"));
+    // The engine keeps sort memory it used: "Tutti" sorted on TITOLO sorts every item.
+    arc.StatusCondition.clear();
+    arc.Varnok.SetOrderBy(QString::number(arc.Varnok.FieldByName(QStringLiteral("TITOLO")).Index() + 1));
+    arc.ReopenBrowse();
+    readRows(arc.Varnok, 100);
+    report(QStringLiteral("data.browse.rss_mb_sorted_all"), residentMb(), QStringLiteral("MB"));
     return 0;
 }
 

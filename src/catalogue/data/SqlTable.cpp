@@ -4,6 +4,7 @@
 #include "catalogue/fb/FbTransaction.h"
 
 #include <QRegularExpression>
+#include <memory>
 
 namespace {
 
@@ -188,10 +189,14 @@ bool SqlTable::reread(const QVariantList &key, QByteArray &row)
 
 bool SqlTable::readByKey(const QVariant &key, QByteArray &row)
 {
-    QString where = quoted(m_keys[0]) + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("SELECT * FROM ") + quoted(m_table) + QStringLiteral(" WHERE ");
+    const QString byKey = quoted(m_keys[0]) + QStringLiteral(" = ?");
+    // Kept prepared without a filter; filters change too often to keep one per text.
+    std::unique_ptr<fb::Statement> once;
     if (!Filter().trimmed().isEmpty())
-        where = QLatin1Char('(') + Filter() + QStringLiteral(") AND ") + where;
-    fb::Statement &st = writeStatement(QStringLiteral("SELECT * FROM ") + quoted(m_table) + QStringLiteral(" WHERE ") + where);
+        once = std::make_unique<fb::Statement>(transaction(), sql + QLatin1Char('(') + Filter() +
+                                                                  QStringLiteral(") AND ") + byKey);
+    fb::Statement &st = once ? *once : writeStatement(sql + byKey);
     st.setParamAt(0, key);
     st.open();
     const bool found = st.fetch() && st.columnCount() == layout().count();

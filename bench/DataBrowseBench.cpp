@@ -6,7 +6,9 @@
 
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "core/Config.h"
 
 #include <QCoreApplication>
@@ -46,6 +48,30 @@ double timeKeys(TArc &arc)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The same on an attachment of its own, whose page cache starts empty as
+// the program's does when it opens the catalogue; seconds.
+double timeKeysCold(TArc &arc, const QString &location)
+{
+    QString server, path;
+    splitLocation(location, server, path);
+    fb::Connection conn;
+    conn.attach(server, path, {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+    fb::Transaction tr(conn);
+    tr.start();
+    QElapsedTimer t;
+    t.start();
+    fb::Statement st(tr, arc.Varnok.KeySQL());
+    if (st.hasParameter(QStringLiteral("Modo")))
+        st.setParam(QStringLiteral("Modo"), 0);
+    st.open();
+    while (st.fetch()) {
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    st.close();
+    tr.commit();
+    return secs;
+}
+
 double residentMb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -82,6 +108,12 @@ int browseRss(const Options &opt)
     arc.ReopenBrowse();
     readRows(arc.Varnok, 100);
     report(QStringLiteral("data.browse.rss_mb"), residentMb(), QStringLiteral("MB"));
+    // The engine keeps sort memory it used: "Tutti" sorted on TITOLO sorts every item.
+    arc.StatusCondition.clear();
+    arc.Varnok.SetOrderBy(QString::number(arc.Varnok.FieldByName(QStringLiteral("TITOLO")).Index() + 1));
+    arc.ReopenBrowse();
+    readRows(arc.Varnok, 100);
+    report(QStringLiteral("data.browse.rss_mb_sorted_all"), residentMb(), QStringLiteral("MB"));
     return 0;
 }
 
@@ -102,6 +134,7 @@ bool dataBrowse(const QString &location)
             report(QStringLiteral("data.browse.open_state0"), timeOpen(arc, location, QStringLiteral("STATO = 0")),
                    QStringLiteral("s"));
             report(QStringLiteral("engine.browse.keys_state0"), timeKeys(arc), QStringLiteral("s"));
+            report(QStringLiteral("engine.browse.keys_state0_cold"), timeKeysCold(arc, location), QStringLiteral("s"));
         }
         TArc arc;
         double catalogue = 0;
@@ -110,6 +143,7 @@ bool dataBrowse(const QString &location)
         // Of which the other data sets of the catalogue, before the browse list.
         report(QStringLiteral("data.browse.open_catalogue"), catalogue, QStringLiteral("s"));
         report(QStringLiteral("engine.browse.keys"), timeKeys(arc), QStringLiteral("s"));
+        report(QStringLiteral("engine.browse.keys_cold"), timeKeysCold(arc, location), QStringLiteral("s"));
         arc.Varnok.Close();
         const size_t before = mallinfo2().uordblks;
         QElapsedTimer t;

@@ -9,6 +9,7 @@
 
 #include "browse/editor/ItemEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -204,6 +205,8 @@ BrowsePage::~BrowsePage()
     // The data module outlives the page: its hooks must not call into it.
     m_arc.OnBrowseCount = nullptr;
     m_arc.VisibleBrowseRows = nullptr;
+    m_arc.Varnok.OnLongRun = nullptr;
+    m_arc.Varnok.SetBackgroundKeys(false);
 }
 
 void BrowsePage::buildColumns()
@@ -224,6 +227,15 @@ void BrowsePage::buildColumns()
 
 void BrowsePage::wireDataModule()
 {
+    // A long list statement leaves the window painting and the filters
+    // usable; a filter changed meanwhile replaces the one still running.
+    m_arc.Varnok.SetBackgroundKeys(true);
+    m_arc.Varnok.OnLongRun = [](bool running) {
+        if (running)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     m_arc.OnBrowseCount = [this](int) { showCount(); };
     // Rows come and go without a state change: open, refresh, a saved item, a filter.
     connect(&m_arc.DSLibriBrowse, &DataSource::dataEvent, this, [this](DataEvent e, Field *) {

@@ -66,6 +66,13 @@ StatisticsPage::StatisticsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_
 
 int StatisticsPage::StatTable() const { return statChoice->checkedId(); }
 
+void StatisticsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_arc.TStat.Active() && m_arc.Connected())
+        DiscountCommands::ChooseStatistics(m_arc, StatTable());
+}
+
 void StatisticsPage::rgStatTableClick(int index)
 {
     if (statChoice->checkedId() != index)

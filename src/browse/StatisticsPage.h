@@ -29,6 +29,10 @@ signals:
     // "&Imposta filtro" (tag 7).
     void setFilterRequested(int tag);
 
+protected:
+    // The chosen view opens when the page is first shown.
+    void showEvent(QShowEvent *event) override;
+
 private:
     TArc &m_arc;
 };

@@ -177,6 +177,7 @@ void TArc::defineDataSets()
     setupTable(TStat, DefaultTransaction, "TStat", "STAT_AUTORI");
     TStat.SetReadOnly(true);
     TStat.SetKeyFields(QStringLiteral("ID"));
+    TStat.AfterOpen = [this](DataSet &) { m_statisticsUsed = true; };
 
     Varnok.SetName(QStringLiteral("Varnok"));
     Varnok.SetTransaction(&tr);
@@ -411,7 +412,10 @@ void TArc::OpenCatalogue(bool openBrowse, bool checkSchema)
             ds->Open();
         LoadAuthorRoles();
         TLibri.Open();
-        TStat.Open();
+        // The statistics views count the whole catalogue: they open when
+        // their page first asks, and with the catalogue from then on.
+        if (m_statisticsUsed)
+            TStat.Open();
         Varnok.ParamByName(QStringLiteral("Modo")).SetAsInteger(0);
         if (openBrowse)
             Varnok.Open();

@@ -144,5 +144,6 @@ private:
     int m_lastBrowseId = -1;
     int m_numberRetries = 0;
     bool m_leavingItem = false;
+    bool m_statisticsUsed = false; // TStat was opened once: it opens with the catalogue
 };
 

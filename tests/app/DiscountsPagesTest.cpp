@@ -136,6 +136,18 @@ TEST_F(DiscountsTest, DoubleClickOnTheDiscountShowsThePageAlsoWithoutSeries)
     EXPECT_EQ(main->PageControl1->currentWidget(), static_cast<QWidget *>(page));
 }
 
+TEST_F(DiscountsTest, StatisticsOpenWhenTheirPageIsFirstShown)
+{
+    exec(QStringLiteral("INSERT INTO AUTORI (ID, NOME) VALUES (1, 'Eco Umberto')"));
+    main->show();
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton); // re-opens only what was open
+    EXPECT_FALSE(arc->TStat.Active());
+    main->PageControl1->setCurrentWidget(main->tsStatistiche);
+    ASSERT_TRUE(arc->TStat.Active());
+    EXPECT_EQ(arc->TStat.TableName(), QStringLiteral("STAT_AUTORI"));
+    EXPECT_FALSE(arc->TStat.IsEmpty());
+}
+
 TEST_F(DiscountsTest, StatisticsLinkOnlyForCategoriesAndFilterByTheViewsColumn)
 {
     StatisticsPage *stats = main->tsStatistiche;

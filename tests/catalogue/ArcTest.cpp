@@ -39,11 +39,18 @@ TEST_F(ArcOpenTest, OpensTheDefaultFileAndEveryDataSet)
     EXPECT_EQ(prefs().CurrentDatabase, QString());
     EXPECT_EQ(prefs().DatabaseBaseName, QStringLiteral("libri"));
     for (DataSet *ds : a.CatalogueDataSets()) {
-        if (ds != &a.TModificati) {
+        if (ds != &a.TModificati && ds != &a.TStat) {
             EXPECT_TRUE(ds->Active()) << ds->Name().toStdString();
         }
     }
     EXPECT_FALSE(a.TModificati.Active());
+    // The statistics count the whole catalogue: they wait for their page,
+    // and once opened they open with the catalogue again.
+    EXPECT_FALSE(a.TStat.Active());
+    a.TStat.Open();
+    a.CloseConnection();
+    a.OpenCatalogue(false, false);
+    EXPECT_TRUE(a.TStat.Active());
     EXPECT_EQ(a.AuthorRoleNames.value(0), QStringLiteral("Autore"));
 }
 

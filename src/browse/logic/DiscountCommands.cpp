@@ -38,9 +38,14 @@ void Recount(TArc &arc)
             lines << QString();
         lines[kConditionLine] = QString::fromLatin1(kCommerceCondition);
         arc.FBSconti.SetLines(lines);
+        // Those the script's commits close open again; those never opened stay closed.
+        QList<DataSet *> open;
+        for (DataSet *ds : arc.CatalogueDataSets())
+            if (ds->Active())
+                open << ds;
         arc.FBSconti.Execute();
         arc.TransFB.commitRetaining();
-        for (DataSet *ds : arc.CatalogueDataSets())
+        for (DataSet *ds : open)
             if (!ds->Active())
                 ds->Open();
         arc.QSconti.Refresh();

@@ -1,5 +1,7 @@
 #include "catalogue/data/DataSet.h"
 
+#include "core/ScopedValue.h"
+
 #include "catalogue/data/DataSource.h"
 
 #include <QDate>
@@ -417,11 +419,16 @@ void DataSet::dropCache()
 
 void DataSet::Open()
 {
+    if (m_opening) {
+        interruptOpening(true);
+        return;
+    }
     if (Active())
         return;
     fire(BeforeOpen);
     dropCache();
     try {
+        const ScopedMark opening(m_opening, true);
         openCursor();
         m_cur = 0;
         fetchNext();
@@ -447,6 +454,10 @@ void DataSet::Open()
 
 void DataSet::Close()
 {
+    if (m_opening) {
+        interruptOpening(false);
+        return;
+    }
     if (!Active())
         return;
     fire(BeforeClose);

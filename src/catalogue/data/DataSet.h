@@ -56,6 +56,10 @@ public:
     void Open();
     void Close();
     bool Active() const { return m_state != DataSetState::Inactive; }
+    // True while Open runs. A source that lets events run while it opens
+    // (KeyFirstQuery) may see Open or Close called meanwhile: an Open starts
+    // the opening over with the latest statement, a Close stops it.
+    bool Opening() const { return m_opening; }
     void SetActive(bool active) { active ? Open() : Close(); }
     DataSetState State() const { return m_state; }
     bool ReadOnly() const { return m_readOnly; }
@@ -195,6 +199,8 @@ protected:
     }
     // The cached rows were put in ORDER (old row numbers, new order) by a local sort.
     virtual void rowsReordered(const std::vector<int> &order) { (void)order; }
+    // Open (REOPEN) or Close was called while the data set was opening.
+    virtual void interruptOpening(bool reopen) { (void)reopen; }
 
     // Data fields declared before opening, in declaration order.
     std::vector<Field *> declaredDataFields() const;
@@ -249,6 +255,7 @@ private:
     int m_tag = 0;
     DataSetState m_state = DataSetState::Inactive;
     bool m_readOnly = false;
+    bool m_opening = false;
     bool m_modified = false;
     bool m_editing = false;
     std::vector<std::unique_ptr<Field>> m_owned;

@@ -1,11 +1,17 @@
 #include "catalogue/data/KeyFirstQuery.h"
 
 #include "catalogue/data/SqlText.h"
+#include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -31,12 +37,31 @@ struct KeyFirstQuery::Parts
     QString keysBare; // key only, no ORDER BY
 };
 
+// The key statement running on a worker thread.
+struct KeyFirstQuery::KeyRun
+{
+    fb::Connection *connection = nullptr;
+    std::unique_ptr<fb::Statement> statement;
+    std::vector<qint64> keys;
+    QString error;
+    bool failed = false;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;           // under MUTEX
+    QEventLoop *loop = nullptr;  // under MUTEX: told to quit when the run ends
+    std::atomic<bool> stop{false};
+};
+
 KeyFirstQuery::KeyFirstQuery(fb::Transaction *transaction, const QString &sql) : SqlQuery(transaction, sql)
 {
     SetReadOnly(true);
 }
 
-KeyFirstQuery::~KeyFirstQuery() = default;
+KeyFirstQuery::~KeyFirstQuery()
+{
+    stopRun();
+}
 
 void KeyFirstQuery::SetKeyColumn(const QString &expression, const QString &fieldName)
 {
@@ -118,32 +143,133 @@ QString KeyFirstQuery::KeySQL() const
 
 void KeyFirstQuery::openCursor()
 {
-    prepareColumns();
-    m_keyColumn = -1;
-    for (Field *f : Fields())
-        if (f->Kind() == FieldKind::Data && f->FieldName().compare(m_keyField, Qt::CaseInsensitive) == 0)
-            m_keyColumn = f->Index();
-    if (m_keyColumn < 0)
-        throw DataError(QStringLiteral("Field '%1' not found").arg(m_keyField));
-    readKeys();
+    do {
+        prepareColumns();
+        m_keyColumn = -1;
+        for (Field *f : Fields())
+            if (f->Kind() == FieldKind::Data && f->FieldName().compare(m_keyField, Qt::CaseInsensitive) == 0)
+                m_keyColumn = f->Index();
+        if (m_keyColumn < 0)
+            throw DataError(QStringLiteral("Field '%1' not found").arg(m_keyField));
+    } while (!readKeys());
 }
 
-void KeyFirstQuery::readKeys()
+bool KeyFirstQuery::readKeys()
 {
     const Parts p = statementParts();
-    fb::Statement st(transaction(), p.keys);
-    bindParams(st);
-    st.open();
     std::vector<qint64> keys;
-    while (st.fetch())
-        keys.push_back(st.value(0).toLongLong());
-    st.close();
+    if (m_background && Opening()) {
+        if (!readKeysInBackground(p.keys, keys))
+            return false;
+    } else {
+        fb::Statement st(transaction(), p.keys);
+        bindParams(st);
+        st.open();
+        while (st.fetch())
+            keys.push_back(st.value(0).toLongLong());
+        st.close();
+    }
     m_keys = std::move(keys);
     m_keys.shrink_to_fit();
     reindex();
     m_heldPages.clear();
     m_rows.assign(m_keys.size(), QByteArray());
     m_fetchedAll = true;
+    return true;
+}
+
+bool KeyFirstQuery::readKeysInBackground(const QString &sql, std::vector<qint64> &keys)
+{
+    // Prepared here; the worker only opens and fetches, the engine taking
+    // the calls of both threads on the one attachment in turn.
+    auto run = std::make_shared<KeyRun>();
+    run->connection = &transaction().connection();
+    run->statement = std::make_unique<fb::Statement>(transaction(), sql);
+    bindParams(*run->statement);
+    m_interrupt = Interrupt::None;
+    run->thread = std::thread([run] {
+        try {
+            if (!run->stop)
+                run->statement->open();
+            while (!run->stop && run->statement->fetch())
+                run->keys.push_back(run->statement->value(0).toLongLong());
+        } catch (const std::exception &e) {
+            run->failed = true;
+            run->error = ErrorText(e);
+        }
+        const std::lock_guard lock(run->mutex);
+        run->done = true;
+        run->ended.notify_all();
+        if (run->loop)
+            QMetaObject::invokeMethod(run->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    m_run = run;
+
+    QEventLoop loop;
+    bool longRun = false;
+    {
+        std::unique_lock lock(run->mutex);
+        run->ended.wait_for(lock, std::chrono::milliseconds(m_longRunDelay), [&] { return run->done; });
+        if (!run->done) {
+            run->loop = &loop;
+            longRun = true;
+        }
+    }
+    if (longRun) {
+        if (OnLongRun)
+            OnLongRun(true);
+        loop.exec();
+        {
+            const std::lock_guard lock(run->mutex);
+            run->loop = nullptr;
+            // Ended without the run: the program is quitting.
+            if (!run->done && m_interrupt == Interrupt::None)
+                m_interrupt = Interrupt::Stop;
+        }
+    }
+    stopRun();
+    m_run.reset();
+    if (longRun && OnLongRun)
+        OnLongRun(false);
+    switch (std::exchange(m_interrupt, Interrupt::None)) {
+    case Interrupt::Restart:
+        return false;
+    case Interrupt::Stop:
+        throw EAbort();
+    case Interrupt::None:
+        break;
+    }
+    if (run->failed)
+        throw DataError(run->error);
+    keys = std::move(run->keys);
+    return true;
+}
+
+void KeyFirstQuery::stopRun()
+{
+    if (!m_run || !m_run->thread.joinable())
+        return;
+    KeyRun &run = *m_run;
+    run.stop = true;
+    bool cancelled = false;
+    {
+        // The engine drops a cancel that comes before the request starts: repeat it until the run ends.
+        std::unique_lock lock(run.mutex);
+        while (!run.done) {
+            run.connection->cancelRunning();
+            cancelled = true;
+            run.ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return run.done; });
+        }
+    }
+    run.thread.join();
+    if (cancelled)
+        run.connection->dropPendingCancel();
+}
+
+void KeyFirstQuery::interruptOpening(bool reopen)
+{
+    m_interrupt = reopen ? Interrupt::Restart : Interrupt::Stop;
+    stopRun();
 }
 
 void KeyFirstQuery::reindex()

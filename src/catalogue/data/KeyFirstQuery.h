@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class KeyFirstQuery : public SqlQuery
@@ -32,6 +33,17 @@ public:
     QString KeySQL() const;
     // Rows currently held in full.
     int LoadedRowCount() const;
+    // Opening runs the key statement on a worker thread. When it takes longer
+    // than the long-run delay, the calling thread's events go on meanwhile,
+    // between OnLongRun(true) and OnLongRun(false): an Open, a new filter or
+    // a change of the statement then starts the opening over with the latest
+    // text (the stale run is cancelled), a Close stops it. Refresh keeps
+    // running the statement in the calling thread.
+    void SetBackgroundKeys(bool on) { m_background = on; }
+    bool BackgroundKeys() const { return m_background; }
+    void SetLongRunDelay(int ms) { m_longRunDelay = std::max(0, ms); }
+    std::function<void(bool running)> OnLongRun;
+
     // Re-reads where KEY belongs after its row was saved or deleted (in the
     // list, at its place, or gone) without re-running the key statement, and
     // drops the rows held; the cursor stays on its row. Works as Refresh when
@@ -48,11 +60,17 @@ protected:
     void loadRow(int r) override;
     int findRowFast(const std::vector<Field *> &fields, const QVariantList &values, unsigned options) override;
     void rowsReordered(const std::vector<int> &order) override;
+    void interruptOpening(bool reopen) override;
 
 private:
     struct Parts;
+    struct KeyRun;
     Parts statementParts() const;
-    void readKeys();
+    // False when the opening must start over with the latest statement.
+    bool readKeys();
+    bool readKeysInBackground(const QString &sql, std::vector<qint64> &keys);
+    // Cancels the background run if it is still going, and waits for its thread.
+    void stopRun();
     void reindex();
     void dropHeldRows();
     bool isMember(const Parts &p, qint64 key);
@@ -80,4 +98,10 @@ private:
     QString m_pageSql;
     qint64 m_pendingKey = 0;
     bool m_pending = false;
+
+    bool m_background = false;
+    int m_longRunDelay = 300;
+    std::shared_ptr<KeyRun> m_run;
+    enum class Interrupt { None, Restart, Stop };
+    Interrupt m_interrupt = Interrupt::None;
 };

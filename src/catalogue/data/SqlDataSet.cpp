@@ -74,7 +74,9 @@ void SqlDataSet::SetFilter(const QString &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    if (Active()) {
+    if (Opening()) {
+        Open(); // starts the opening over with the filter
+    } else if (Active()) {
         Close();
         Open();
     }

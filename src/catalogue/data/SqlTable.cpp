@@ -4,6 +4,7 @@
 #include "catalogue/fb/FbTransaction.h"
 
 #include <QRegularExpression>
+#include <memory>
 
 namespace {
 
@@ -184,6 +185,54 @@ bool SqlTable::reread(const QVariantList &key, QByteArray &row)
         row = packRow(st);
     st.close();
     return found;
+}
+
+bool SqlTable::readByKey(const QVariant &key, QByteArray &row)
+{
+    const QString sql = QStringLiteral("SELECT * FROM ") + quoted(m_table) + QStringLiteral(" WHERE ");
+    const QString byKey = quoted(m_keys[0]) + QStringLiteral(" = ?");
+    // Kept prepared without a filter; filters change too often to keep one per text.
+    std::unique_ptr<fb::Statement> once;
+    if (!Filter().trimmed().isEmpty())
+        once = std::make_unique<fb::Statement>(transaction(), sql + QLatin1Char('(') + Filter() +
+                                                                  QStringLiteral(") AND ") + byKey);
+    fb::Statement &st = once ? *once : writeStatement(sql + byKey);
+    st.setParamAt(0, key);
+    st.open();
+    const bool found = st.fetch() && st.columnCount() == layout().count();
+    if (found)
+        row = packRow(st);
+    st.close();
+    return found;
+}
+
+int SqlTable::findRowFast(const std::vector<Field *> &fields, const QVariantList &values, unsigned options)
+{
+    // An unordered table with rows still unread: a row wanted by its key is
+    // read by that key instead of walking the cursor up to it (the cursor
+    // skips it later). Read rows, and everything else, the data set finds.
+    if (m_fetchedAll || m_keys.size() != 1 || !m_order.trimmed().isEmpty() || fields.size() != 1 || values.isEmpty() ||
+        (options & PartialKey) || UniDirectional() || State() != DataSetState::Browse)
+        return -2;
+    Field *f = fields[0];
+    if (f->Kind() != FieldKind::Data || f->FieldName().compare(m_keys[0], Qt::CaseInsensitive) != 0 ||
+        (f->DataType() != FieldType::Integer && f->DataType() != FieldType::LargeInt))
+        return -2;
+    bool ok = false;
+    const qint64 key = values[0].toLongLong(&ok);
+    if (!ok || values[0].isNull())
+        return -2;
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const QVariant v = valueAt(r, f);
+        if (!v.isNull() && v.toLongLong() == key)
+            return r;
+    }
+    QByteArray row;
+    if (!readByKey(key, row))
+        return -1;
+    appendRow(row);
+    m_insertedKeys.insert(keyText(layout().unpack(m_rows.back())));
+    return int(m_rows.size()) - 1;
 }
 
 void SqlTable::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &, QByteArray &row)

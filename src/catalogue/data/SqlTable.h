@@ -40,6 +40,7 @@ protected:
     bool requiredFromMetadata() const override { return true; }
     bool skipFetchedRow(const std::vector<QVariant> &values) const override;
     void refreshRows() override;
+    int findRowFast(const std::vector<Field *> &fields, const QVariantList &values, unsigned options) override;
 
 private:
     QStringList readPrimaryKey();
@@ -47,6 +48,8 @@ private:
     // WHERE text and its values that find the row OLDVALUES (by key, else by every non-BLOB column).
     QString rowCondition(const std::vector<QVariant> &oldValues, QVariantList &params) const;
     bool reread(const QVariantList &key, QByteArray &row);
+    // The row of KEY under the filter, read by its key; false when there is none.
+    bool readByKey(const QVariant &key, QByteArray &row);
     QString keyText(const std::vector<QVariant> &values) const;
 
     QString m_table;

@@ -104,6 +104,25 @@ void Connection::open(const QString &server, const QString &path, const Credenti
     m_path = path;
 }
 
+void Connection::cancelRunning()
+{
+    if (!m_att)
+        return;
+    api::Status st;
+    m_att->cancelOperation(&st, fb_cancel_raise);
+}
+
+void Connection::dropPendingCancel()
+{
+    if (!m_att)
+        return;
+    // Disabling clears a raised cancel that nothing received.
+    api::Status st;
+    m_att->cancelOperation(&st, fb_cancel_disable);
+    st.clear();
+    m_att->cancelOperation(&st, fb_cancel_enable);
+}
+
 void Connection::detach()
 {
     if (!m_att)

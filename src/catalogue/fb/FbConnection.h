@@ -36,6 +36,12 @@ public:
     // Ends open transactions (commit, or rollback when that fails) and detaches.
     void detach();
     bool isAttached() const { return m_att != nullptr; }
+    // Stops the request running on this attachment in another thread: it
+    // fails with the engine's "operation was cancelled". Callable from any thread.
+    void cancelRunning();
+    // Drops a cancel that found no request running, so that it cannot stop
+    // the next one; call once the cancelled thread has ended.
+    void dropPendingCancel();
     // Changes with every attach: statements prepared before it are invalid.
     quint64 attachmentId() const { return m_attachmentId; }
     QString server() const { return m_server; }

@@ -13,12 +13,13 @@ namespace {
 QString g_root;
 
 // The same file opened by two processes needs SuperClassic and a shared lock folder.
-// Sorting the browse list of a large catalogue needs more than the default
-// 8 MB of sort memory, and a bigger page cache spares disk round trips.
+// Sorting the browse list's keys of a large catalogue needs more than the
+// default 8 MB of sort memory; 64 MB sorts 100,000 of them as fast as 512 MB
+// did and bounds what a sort can hold. A bigger page cache spares disk round trips.
 const char kConf[] = "# Written by Varnok: lets the program and tools open one catalogue together.\n"
                      "ServerMode = SuperClassic\n"
                      "DefaultDbCachePages = 4096\n"
-                     "TempCacheLimit = 512M\n";
+                     "TempCacheLimit = 64M\n";
 } // namespace
 
 QString Environment::systemEngineDir()

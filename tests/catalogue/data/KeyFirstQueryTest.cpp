@@ -9,6 +9,7 @@
 
 #include "catalogue/fb/FbStatement.h"
 
+#include <QTimer>
 #include <random>
 
 namespace {
@@ -243,6 +244,45 @@ TEST_F(KeyFirstTest, ASavedRowMovesComesOrGoesWithoutReadingTheListAgain)
     a.RefreshKey(top);
     EXPECT_EQ(rowsOf(a), reference(byAuthors));
     EXPECT_NE(rowsOf(a).first().section('|', 0, 0).toInt(), top);
+}
+
+TEST_F(KeyFirstTest, KeysReadOnAWorkerWhileEventsRunAndAStoppedRunLeavesTheConnectionUsable)
+{
+    // Seconds of engine work unless cancelled: the run is still going when the events come.
+    const Case slow{"STATO = 2|(SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C) > 0", "", "", "CAUTORI"};
+    const Case fast{"STATO <= 1", "", "", "CEDITORE DESC"};
+    KeyFirstQuery k(tr.get(), QString::fromUtf8(catalogue_sql::Browse));
+    setUpKeyFirst(k, slow);
+    k.SetBackgroundKeys(true);
+    k.SetLongRunDelay(0);
+    QStringList running;
+    k.OnLongRun = [&](bool on) { running << (on ? "on" : "off"); };
+
+    // Events run while the keys are read; a new statement cancels the run and starts over.
+    bool sawOpening = false;
+    QTimer::singleShot(0, [&] {
+        sawOpening = k.Opening() && !k.Active();
+        k.Close();
+        setUpQuery(k, fast);
+        k.Open();
+    });
+    k.Open();
+    EXPECT_TRUE(sawOpening);
+    EXPECT_EQ(running.first(), "on");
+    EXPECT_EQ(running.last(), "off");
+    EXPECT_TRUE(rowsOf(k) == reference(fast));
+
+    // A Close stops the opening; the connection serves the next statements.
+    k.Close();
+    setUpQuery(k, slow);
+    QTimer::singleShot(0, [&] { k.Close(); });
+    EXPECT_THROW(k.Open(), EAbort);
+    EXPECT_FALSE(k.Active());
+    EXPECT_FALSE(k.Opening());
+    EXPECT_EQ(running.size() % 2, 0);
+    setUpQuery(k, fast);
+    k.Open();
+    EXPECT_TRUE(rowsOf(k) == reference(fast));
 }
 
 } // namespace

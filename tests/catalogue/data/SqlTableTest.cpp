@@ -4,6 +4,9 @@
 #include "support/CatalogueFixture.h"
 
 #include "catalogue/fb/FbError.h"
+#include "catalogue/fb/FbStatement.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -163,6 +166,54 @@ TEST_F(SqlTableTest, BlobsAreReadOnlyWhenAsked)
     libri.Post();
     EXPECT_EQ(scalar("SELECT CAST(TESTO AS VARCHAR(100)) FROM LIBRI").toString(), "nuovo");
     EXPECT_EQ(testo.AsString(), "nuovo");
+}
+
+TEST_F(SqlTableTest, LocateByKeyReadsThatRowAndTheWalkStillSeesEveryRowOnce)
+{
+    fb::Statement item(*tr, "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (?, ?, 0, ?, 0)");
+    for (int id = 1; id <= 300; ++id) {
+        item.setParamAt(0, id);
+        item.setParamAt(1, QStringLiteral("T%1").arg(id));
+        item.setParamAt(2, id % 2);
+        item.execute();
+    }
+    tr->commitRetaining();
+
+    SqlTable libri(tr.get(), "LIBRI");
+    libri.Open();
+    ASSERT_TRUE(libri.Locate("ID", 250));
+    EXPECT_EQ(libri.FieldByName("TITOLO").AsString(), "T250");
+    EXPECT_LE(libri.FetchedCount(), 2); // the rows before it were not read
+    EXPECT_TRUE(libri.Locate("ID", 250));
+    EXPECT_LE(libri.FetchedCount(), 2);
+    EXPECT_FALSE(libri.Locate("ID", 301));
+    EXPECT_EQ(libri.FieldByName("ID").AsInteger(), 250);
+
+    // Stored since the table was opened: found all the same.
+    exec("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (301, 'T301', 0, 1, 0)");
+    ASSERT_TRUE(libri.Locate("ID", 301));
+
+    QList<int> seen;
+    for (libri.First(); !libri.Eof(); libri.Next())
+        seen << libri.FieldByName("ID").AsInteger();
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), 301);
+    for (int i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], i + 1);
+    EXPECT_EQ(libri.RecordCount(), 301);
+
+    // The filter holds for rows read by key as well.
+    libri.SetFilter("STATO = 1");
+    EXPECT_FALSE(libri.Locate("ID", 250));
+    ASSERT_TRUE(libri.Locate("ID", 251));
+    libri.Edit();
+    libri.FieldByName("TITOLO").SetAsString("Nuovo");
+    libri.Post();
+    EXPECT_EQ(scalar("SELECT TITOLO FROM LIBRI WHERE ID = 251").toString(), "Nuovo");
+    int walked = 0;
+    for (libri.First(); !libri.Eof(); libri.Next())
+        ++walked;
+    EXPECT_EQ(walked, 151);
 }
 
 } // namespace

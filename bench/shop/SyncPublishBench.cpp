@@ -3,7 +3,8 @@
 // direct and through the tunnel, beside the mariadb client replaying the
 // same writes as one batch.
 // Options: --items N (catalogue, 10000) --new N (2000) --changed N (200)
-// --route direct|tunnel (both) --passive 1 (FTP passive) --capture 0 (no replay).
+// --route direct|tunnel (both) --passive 1 (FTP passive) --capture 0 (no replay)
+// --ftp vsftpd (the runs' FTP server; pyftpdlib, which needs no root, by default).
 #include "Bench.h"
 
 #include "MariaDbClient.h"
@@ -380,9 +381,10 @@ int syncPublish(const bench::Options &opt)
     if (opt.extra.contains(QStringLiteral("route")))
         routes = {opt.extra.value(QStringLiteral("route"))};
 
+    const bool vsftpdRuns = opt.extra.value(QStringLiteral("ftp")) == QLatin1String("vsftpd");
     ShopBenchServers servers;
     QString error;
-    if (!servers.start(true, &error)) {
+    if (!servers.start(true, &error, vsftpdRuns ? FtpTestServer::Kind::Vsftpd : FtpTestServer::Kind::Pyftpdlib)) {
         std::fprintf(stderr, "sync-publish: %s\n", qPrintable(error));
         return 1;
     }
@@ -405,8 +407,8 @@ int syncPublish(const bench::Options &opt)
 
         // The upload alone, passive and active: on the runs' server, and on
         // vsftpd (root only) to tell the client's share from the server's.
-        probeUploads(*servers.ftp(), QString(), cover);
-        if (::geteuid() == 0) {
+        probeUploads(*servers.ftp(), vsftpdRuns ? QStringLiteral("vsftpd.") : QString(), cover);
+        if (!vsftpdRuns && ::geteuid() == 0) {
             FtpTestServer vsftpd(FtpTestServer::Kind::Vsftpd);
             QString why;
             if (vsftpd.start(&why))

@@ -24,9 +24,10 @@ int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *cli
 // The longest wait between two turns of a transfer. libcurl 7.88 can move a
 // passive transfer on to its data connection without arming a timer or a
 // socket to wake it: it then sleeps out a whole poll (1 s with its own
-// perform loop) before connecting. Turning at least this often bounds that
-// stall.
-constexpr int kTurnMs = 5;
+// perform loop) before connecting. An active transfer likewise notices the
+// server's connection late, a few milliseconds a file. Turning at least
+// this often bounds both; a turn with nothing to do costs microseconds.
+constexpr int kTurnMs = 1;
 
 int progressCallback(void *client, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {

@@ -14,7 +14,7 @@ ShopBenchServers::~ShopBenchServers()
     stop();
 }
 
-bool ShopBenchServers::start(bool withFtp, QString *error)
+bool ShopBenchServers::start(bool withFtp, QString *error, FtpTestServer::Kind ftpKind)
 {
     m_mariaDb = std::make_unique<MariaDbTestServer>();
     if (!m_mariaDb->start(error)) {
@@ -33,8 +33,7 @@ bool ShopBenchServers::start(bool withFtp, QString *error)
         return false;
     }
     if (withFtp) {
-        // pyftpdlib: needs neither root nor a system account.
-        m_ftp = std::make_unique<FtpTestServer>(FtpTestServer::Kind::Pyftpdlib);
+        m_ftp = std::make_unique<FtpTestServer>(ftpKind);
         if (!m_ftp->start(error)) {
             *error = QStringLiteral("FTP: ") + *error;
             return false;

@@ -15,8 +15,9 @@ class ShopBenchServers
 public:
     ~ShopBenchServers();
 
-    // False with ERROR when a server cannot run here.
-    bool start(bool withFtp, QString *error);
+    // False with ERROR when a server cannot run here. The FTP server is
+    // pyftpdlib unless FTPKIND says otherwise (vsftpd needs root).
+    bool start(bool withFtp, QString *error, FtpTestServer::Kind ftpKind = FtpTestServer::Kind::Pyftpdlib);
     void stop();
 
     const ShopConnectionSettings &direct() const { return m_direct; }

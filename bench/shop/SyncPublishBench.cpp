@@ -3,7 +3,8 @@
 // direct and through the tunnel, beside the mariadb client replaying the
 // same writes as one batch.
 // Options: --items N (catalogue, 10000) --new N (2000) --changed N (200)
-// --route direct|tunnel (both) --passive 1 (FTP passive) --capture 0 (no replay).
+// --route direct|tunnel (both) --passive 1 (FTP passive) --capture 0 (no replay)
+// --ftp vsftpd (the runs' FTP server; pyftpdlib, which needs no root, by default).
 #include "Bench.h"
 
 #include "MariaDbClient.h"
@@ -354,22 +355,36 @@ double timeUploads(const FtpSettings &server, bool passive, const QString &cover
     return secs;
 }
 
+// sync.ftp.[LABEL]passive|active.put_s on a folder of its own.
+void probeUploads(const FtpTestServer &server, const QString &label, const QString &cover)
+{
+    const QString probe = QStringLiteral("bench_probe/");
+    const QString disk = server.folder() + QLatin1Char('/') + probe;
+    QDir().mkpath(disk);
+    QFile::setPermissions(disk, QFileDevice::Permissions(0x7777));
+    for (const bool passive : {true, false})
+        bench::report(QStringLiteral("sync.ftp.%1%2.put_s")
+                          .arg(label, passive ? QStringLiteral("passive") : QStringLiteral("active")),
+                      timeUploads(server.settings(), passive, cover, probe, 20), QStringLiteral("s/file"));
+    QDir(disk).removeRecursively();
+}
+
 int syncPublish(const bench::Options &opt)
 {
     Plan plan;
     plan.items = shopbench::intOption(opt, QStringLiteral("items"), 10000);
     plan.newItems = std::min(plan.items, shopbench::intOption(opt, QStringLiteral("new"), 2000));
     plan.changed = std::min(plan.items, shopbench::intOption(opt, QStringLiteral("changed"), 200));
-    // Active by default: passive uploads through the FTP client wait about a
-    // second each here (sync.ftp.*.put_s), which would drown the rest.
+    // Active by default, as the runs have always been measured.
     plan.passive = opt.extra.value(QStringLiteral("passive")) == QLatin1String("1");
     QStringList routes = {QStringLiteral("direct"), QStringLiteral("tunnel")};
     if (opt.extra.contains(QStringLiteral("route")))
         routes = {opt.extra.value(QStringLiteral("route"))};
 
+    const bool vsftpdRuns = opt.extra.value(QStringLiteral("ftp")) == QLatin1String("vsftpd");
     ShopBenchServers servers;
     QString error;
-    if (!servers.start(true, &error)) {
+    if (!servers.start(true, &error, vsftpdRuns ? FtpTestServer::Kind::Vsftpd : FtpTestServer::Kind::Pyftpdlib)) {
         std::fprintf(stderr, "sync-publish: %s\n", qPrintable(error));
         return 1;
     }
@@ -390,15 +405,17 @@ int syncPublish(const bench::Options &opt)
         if (!image.save(cover, "JPG", 85))
             fail(QStringLiteral("copertina non scritta"));
 
-        // The upload alone, passive and active, on a folder of its own.
-        const QString probe = QStringLiteral("bench_probe/");
-        QDir().mkpath(servers.ftp()->folder() + QLatin1Char('/') + probe);
-        QFile::setPermissions(servers.ftp()->folder() + QLatin1Char('/') + probe, QFileDevice::Permissions(0x7777));
-        for (const bool passive : {true, false})
-            bench::report(
-                QStringLiteral("sync.ftp.%1.put_s").arg(passive ? QStringLiteral("passive") : QStringLiteral("active")),
-                timeUploads(servers.ftp()->settings(), passive, cover, probe, 20), QStringLiteral("s/file"));
-        QDir(servers.ftp()->folder() + QLatin1Char('/') + probe).removeRecursively();
+        // The upload alone, passive and active: on the runs' server, and on
+        // vsftpd (root only) to tell the client's share from the server's.
+        probeUploads(*servers.ftp(), vsftpdRuns ? QStringLiteral("vsftpd.") : QString(), cover);
+        if (!vsftpdRuns && ::geteuid() == 0) {
+            FtpTestServer vsftpd(FtpTestServer::Kind::Vsftpd);
+            QString why;
+            if (vsftpd.start(&why))
+                probeUploads(vsftpd, QStringLiteral("vsftpd."), cover);
+            else
+                std::fprintf(stderr, "sync-publish: vsftpd: %s\n", qPrintable(why));
+        }
 
         for (const QString &route : routes) {
             Round round(route, servers, pristine, cover, plan);

@@ -91,22 +91,21 @@ bool ImagePublisher::PublishImages(int itemId, qint64 nid)
         return false;
     bool result = false;
     try {
-        SqlTable &images = m_ctx.Arc.TImmagini;
-        const QString filter = QStringLiteral("Libro = %1").arg(itemId);
-        if (images.Active() && images.Filter() == filter)
-            images.Refresh();
-        images.SetFilter(filter);
-        if (!images.Active())
-            images.Open();
-        QList<std::pair<int, ImageRow>> byId;
-        for (images.First(); !images.Eof(); images.Next())
-            byId.append({images.FieldByName(QStringLiteral("ID")).AsInteger(),
-                         ImageRow{images.FieldByName(QStringLiteral("PATH")).AsString(),
-                                  images.FieldByName(QStringLiteral("TIPO")).AsInteger()}});
-        std::stable_sort(byId.begin(), byId.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        // One statement prepared for the run, not a filter on the image
+        // table that prepares its own again for every item.
+        if (m_rows.SQL().isEmpty()) {
+            m_rows.SetSQL(QStringLiteral("SELECT PATH, TIPO FROM IMMAGINI WHERE LIBRO = :Libro ORDER BY ID"));
+            m_rows.SetTransaction(&m_ctx.Arc.TransFB);
+        }
+        m_rows.Close();
+        m_rows.ParamByName(QStringLiteral("Libro")).SetAsInteger(itemId);
+        m_rows.Open();
         QList<ImageRow> rows;
-        for (const auto &r : byId)
-            rows.append(r.second);
+        const Field &path = m_rows.FieldByName(QStringLiteral("PATH"));
+        const Field &kind = m_rows.FieldByName(QStringLiteral("TIPO"));
+        for (m_rows.First(); !m_rows.Eof(); m_rows.Next())
+            rows.append(ImageRow{path.AsString(), kind.AsInteger()});
+        m_rows.Close();
         const QStringList bySlot = Slots(rows, m_ctx.Prefs.CopertinePath, m_ctx.Prefs.OnlyFirst);
 
         FtpClient &ftp = m_ctx.Session.Ftp();

@@ -1,6 +1,8 @@
 #pragma once
 // Cover images of one item: uploaded by FTP when the server lacks them and
 // registered in the shop as managed files, product images and file usages.
+#include "catalogue/data/SqlQuery.h"
+
 #include <QList>
 #include <QString>
 
@@ -51,4 +53,5 @@ private:
 
     SyncContext &m_ctx;
     bool m_uploaded = false;
+    SqlQuery m_rows; // the item's image rows
 };

@@ -15,9 +15,19 @@ namespace {
 
 int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *client)
 {
-    static_cast<FtpClient *>(client)->traffic(int(type), data, size);
+    // Only the command and reply lines are kept: the file's bytes are not.
+    if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT)
+        static_cast<FtpClient *>(client)->traffic(int(type), data, size);
     return 0;
 }
+
+// The longest wait between two turns of a transfer. libcurl 7.88 can move a
+// passive transfer on to its data connection without arming a timer or a
+// socket to wake it: it then sleeps out a whole poll (1 s with its own
+// perform loop) before connecting. An active transfer likewise notices the
+// server's connection late, a few milliseconds a file. Turning at least
+// this often bounds both; a turn with nothing to do costs microseconds.
+constexpr int kTurnMs = 1;
 
 int progressCallback(void *client, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
@@ -164,6 +174,45 @@ void *FtpClient::prepare(const QString &url)
     return curl;
 }
 
+int FtpClient::run(void *handle)
+{
+    // One multi handle for the client's life: it holds the control
+    // connection between operations.
+    if (!m_multi) {
+        m_multi = curl_multi_init();
+        if (!m_multi)
+            return CURLE_OUT_OF_MEMORY;
+    }
+    CURLM *multi = static_cast<CURLM *>(m_multi);
+    CURL *curl = static_cast<CURL *>(handle);
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (!running)
+            break;
+        long wait = -1;
+        curl_multi_timeout(multi, &wait);
+        if (wait < 0 || wait > kTurnMs)
+            wait = kTurnMs;
+        if (curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            result = message->data.result;
+    curl_multi_remove_handle(multi, curl);
+    return result;
+}
+
 void FtpClient::perform(void *handle, const QString &what)
 {
     CURL *curl = static_cast<CURL *>(handle);
@@ -172,7 +221,7 @@ void FtpClient::perform(void *handle, const QString &what)
     m_lastProgress = -1;
     m_incoming.clear();
     const QString replyBefore = m_lastReply;
-    const CURLcode rc = curl_easy_perform(curl);
+    const auto rc = CURLcode(run(curl));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (rc == CURLE_OK)
         return;
@@ -200,8 +249,7 @@ void FtpClient::connectToHost(int timeoutMs)
     try {
         perform(curl, QStringLiteral("Connessione FTP"));
     } catch (...) {
-        curl_easy_cleanup(curl);
-        m_curl = nullptr;
+        release();
         m_log.close();
         throw;
     }
@@ -211,13 +259,22 @@ void FtpClient::connectToHost(int timeoutMs)
         onConnection(true);
 }
 
-void FtpClient::disconnect()
+void FtpClient::release()
 {
+    // The multi handle keeps the connection: cleaning it up sends QUIT.
+    if (m_multi) {
+        curl_multi_cleanup(static_cast<CURLM *>(m_multi));
+        m_multi = nullptr;
+    }
     if (m_curl) {
-        // Cleaning the handle up sends QUIT and closes the connection.
         curl_easy_cleanup(static_cast<CURL *>(m_curl));
         m_curl = nullptr;
     }
+}
+
+void FtpClient::disconnect()
+{
+    release();
     if (m_connected) {
         m_connected = false;
         status(QStringLiteral("Disconnesso."));

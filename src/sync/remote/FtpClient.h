@@ -53,12 +53,16 @@ public:
 private:
     void *prepare(const QString &url);
     void perform(void *curl, const QString &what);
+    // Runs one transfer to its end; a CURLcode.
+    int run(void *curl);
+    void release();
     QString urlFor(const QString &remotePath) const;
     void status(const QString &text);
 
     FtpSettings m_settings;
     FtpTrafficLog m_log;
     void *m_curl = nullptr;
+    void *m_multi = nullptr;
     bool m_connected = false;
     QString m_lastReply;
     QString m_incoming;

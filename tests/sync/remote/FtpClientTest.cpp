@@ -113,6 +113,8 @@ TEST_P(FtpClientTest, StoresListsReplacesAndDeletes)
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("USER " + server->settings().user.toUtf8()));
     EXPECT_TRUE(text.contains("PASS ***"));
+    // Every operation went over the one login.
+    EXPECT_EQ(text.count("USER "), 1);
     EXPECT_FALSE(text.contains(server->settings().password.toUtf8()));
     if (GetParam().tls) {
         EXPECT_TRUE(text.contains("AUTH TLS"));

@@ -6,6 +6,9 @@
 #include "browse/DiscountsPage.h"
 #include "browse/StatisticsPage.h"
 #include "browse/logic/DiscountCommands.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "widgets/DBGrid.h"
 
 #include <QAbstractButton>
@@ -79,6 +82,36 @@ TEST_F(DiscountsTest, RecountKeepsDiscountsDropsSoldPairsAndBringsThemBackAtZero
     exec(QStringLiteral("UPDATE LIBRI SET STATO = 0 WHERE ID = 1"));
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
     EXPECT_EQ(rows().first(), QStringLiteral("Adelphi/Gialli 1 0"));
+}
+
+TEST_F(DiscountsTest, ARecountStoppedHalfwayLeavesNothingForTheNextSaveToCommit)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    // A new pair whose row another program is writing: the recount's MERGE
+    // fails on it after the counts were set to 0.
+    item(5, 0, 2, 1);
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    fb::Transaction otherTr(other);
+    fb::Statement(otherTr, QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 0, 0)"))
+        .execute();
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    otherTr.rollback();
+    EXPECT_TRUE(arc->QSconti.Active());
+    arc->TransFB.commitRetaining(); // what the next saved item does
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+}
+
+TEST_F(DiscountsTest, ReadingStatisticsKeepsNoOldRowVersions)
+{
+    // The statistics stay open for the whole run; the oldest active
+    // transaction must still move on, or every recount leaves its old row
+    // versions behind and the next takes longer.
+    ASSERT_TRUE(arc->TStat.Active());
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    const qint64 before = scalar(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).toLongLong();
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    EXPECT_GT(scalar(QStringLiteral("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")).toLongLong(), before);
 }
 
 TEST_F(DiscountsTest, LinkTableEscapesNamesAndFollowsCleanUrls)

@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
+#include "widgets/GridHelpers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -58,14 +59,8 @@ DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_ar
     layout->addLayout(bar);
     layout->addWidget(GSconti, 1);
 
-    pmSconti = new QMenu(this);
-    pmSconti->setObjectName(QStringLiteral("pmSconti"));
-    QAction *set = pmSconti->addAction(QStringLiteral("&Imposta filtro"));
-    set->setData(11);
-    connect(set, &QAction::triggered, this, [this] { emit setFilterRequested(11); });
-    GSconti->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GSconti, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmSconti->popup(GSconti->viewport()->mapToGlobal(p)); });
+    pmSconti = GridPopup(GSconti, this, QStringLiteral("pmSconti"));
+    AddSetFilterAction(pmSconti, 11, [this](int tag) { emit setFilterRequested(tag); });
 
     connect(sbScontiRefresh, &QToolButton::clicked, this, &DiscountsPage::sbScontiRefreshClick);
     connect(sbScontiEsporta, &QToolButton::clicked, this, &DiscountsPage::sbScontiEsportaClick);

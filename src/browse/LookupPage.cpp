@@ -4,6 +4,7 @@
 #include "catalogue/DataModule.h"
 #include "core/UrlOpener.h"
 #include "widgets/DBGrid.h"
+#include "widgets/GridHelpers.h"
 #include "widgets/DBNavigator.h"
 
 #include <QHBoxLayout>
@@ -78,24 +79,14 @@ LookupPage::LookupPage(TArc &arc, Kind kind, QWidget *parent) : QWidget(parent),
     layout->addLayout(bar);
     layout->addWidget(grid, 1);
 
-    popup = new QMenu(this);
-    popup->setObjectName(QString::fromLatin1(n.popup));
+    popup = GridPopup(grid, this, QString::fromLatin1(n.popup));
     const int tag = int(kind);
-    QAction *open = popup->addAction(QStringLiteral("&Apri pagina..."));
-    open->setData(tag);
-    connect(open, &QAction::triggered, this, &LookupPage::Apripagina1Click);
-    QAction *set = popup->addAction(QStringLiteral("&Imposta filtro"));
-    set->setData(tag);
-    connect(set, &QAction::triggered, this, [this, tag] { emit setFilterRequested(tag); });
-    QAction *clear = popup->addAction(QStringLiteral("&Togli filtro"));
-    clear->setData(tag);
-    connect(clear, &QAction::triggered, this, [this, tag] { emit clearFilterRequested(tag); });
+    AddTaggedAction(popup, QStringLiteral("&Apri pagina..."), tag, [this](int) { Apripagina1Click(); });
+    AddSetFilterAction(popup, tag, [this](int t) { emit setFilterRequested(t); });
+    AddTaggedAction(popup, QStringLiteral("&Togli filtro"), tag, [this](int t) { emit clearFilterRequested(t); });
     QAction *merge = popup->addAction(QStringLiteral("&Merge..."));
     merge->setObjectName(QString::fromLatin1(n.popup) + QStringLiteral("Merge"));
     connect(merge, &QAction::triggered, this, [this, tag] { emit mergeRequested(tag); });
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { popup->popup(grid->viewport()->mapToGlobal(p)); });
 }
 
 DataSet &LookupPage::table() const

@@ -4,6 +4,7 @@
 #include "catalogue/DataModule.h"
 #include "core/Seams.h"
 #include "widgets/DBGrid.h"
+#include "widgets/GridHelpers.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -51,14 +52,8 @@ StatisticsPage::StatisticsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_
     layout->addLayout(bar);
     layout->addWidget(GStat, 1);
 
-    pmStat = new QMenu(this);
-    pmStat->setObjectName(QStringLiteral("pmStat"));
-    QAction *set = pmStat->addAction(QStringLiteral("&Imposta filtro"));
-    set->setData(7);
-    connect(set, &QAction::triggered, this, [this] { emit setFilterRequested(7); });
-    GStat->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GStat, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmStat->popup(GStat->viewport()->mapToGlobal(p)); });
+    pmStat = GridPopup(GStat, this, QStringLiteral("pmStat"));
+    AddSetFilterAction(pmStat, 7, [this](int tag) { emit setFilterRequested(tag); });
 
     connect(statChoice, &QButtonGroup::idClicked, this, &StatisticsPage::rgStatTableClick);
     connect(sbLinkCategorie, &QToolButton::clicked, this, &StatisticsPage::sbLinkCategorieClick);

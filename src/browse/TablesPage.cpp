@@ -2,6 +2,7 @@
 
 #include "catalogue/DataModule.h"
 #include "widgets/DBGrid.h"
+#include "widgets/GridHelpers.h"
 #include "widgets/DBNavigator.h"
 
 #include <QGroupBox>
@@ -112,24 +113,15 @@ TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
 
 void TablesPage::addPopup(DBGrid *grid, const QString &name, int setTag, int clearTag)
 {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(name);
-    QAction *set = menu->addAction(QStringLiteral("&Imposta filtro"));
-    set->setData(setTag);
-    connect(set, &QAction::triggered, this, [this, setTag] { emit setFilterRequested(setTag); });
-    if (clearTag > 0) {
-        QAction *clear = menu->addAction(QStringLiteral("&Togli filtro"));
-        clear->setData(clearTag);
-        connect(clear, &QAction::triggered, this, [this, clearTag] { emit clearFilterRequested(clearTag); });
-    }
+    QMenu *menu = GridPopup(grid, this, name);
+    AddSetFilterAction(menu, setTag, [this](int tag) { emit setFilterRequested(tag); });
+    if (clearTag > 0)
+        AddTaggedAction(menu, QStringLiteral("&Togli filtro"), clearTag, [this](int tag) { emit clearFilterRequested(tag); });
     if (setTag == 4) {
         QAction *merge = menu->addAction(QStringLiteral("&Merge..."));
         merge->setObjectName(QStringLiteral("Merge2"));
         connect(merge, &QAction::triggered, this, [this] { emit mergeRequested(4); });
     }
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
 }
 
 void TablesPage::resizeEvent(QResizeEvent *e)

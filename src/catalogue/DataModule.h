@@ -41,7 +41,8 @@ public:
     // Connection and transaction
     fb::Connection UCFireBird;
     fb::Transaction TransFB{UCFireBird};
-    fb::Transaction DefaultTransaction{UCFireBird}; // TStat and the upgrade
+    // TStat only reads; read-only, its long life does not keep old row versions.
+    fb::Transaction DefaultTransaction{UCFireBird, fb::Transaction::Access::ReadOnly};
 
     // Data sets (Part of the catalogue when their Tag is 1)
     SqlTable TLibri, TLibriAux, TAutori, TAutoriAux, TAutoriLibri;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QWheelEvent>
 
 // ---------------------------------------------------------------- wheel
@@ -250,6 +251,31 @@ void DateSetText(Field &field, const QString &text)
     case DateEntry::Outcome::Invalid:
         break;
     }
+}
+
+// ---------------------------------------------------------------- popups
+
+QMenu *GridPopup(DBGrid *grid, QWidget *owner, const QString &name)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(name);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+QAction *AddTaggedAction(QMenu *menu, const QString &text, int tag, std::function<void(int)> onClick)
+{
+    QAction *action = menu->addAction(text);
+    action->setData(tag);
+    QObject::connect(action, &QAction::triggered, menu, [tag, onClick = std::move(onClick)] { onClick(tag); });
+    return action;
+}
+
+QAction *AddSetFilterAction(QMenu *menu, int tag, std::function<void(int)> onSet)
+{
+    return AddTaggedAction(menu, QStringLiteral("&Imposta filtro"), tag, std::move(onSet));
 }
 
 // ---------------------------------------------------------------- hints

@@ -2,16 +2,19 @@
 // Helpers shared by the windows' grids and edit controls: wheel browsing,
 // copying a grid as text, remembering column widths, clearing the field
 // behind a control, the date texts of the purchase and sale dates, and the
-// Italian navigator hints.
+// Italian navigator hints, and the grids' popup menus.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class DBGrid;
 class DBLookupListBox;
 class Field;
+class QAction;
+class QMenu;
 class QWidget;
 
 // Turns wheel events of registered grids and lookup lists into moves of
@@ -71,3 +74,12 @@ void DateSetText(Field &field, const QString &text);
 QStringList NavigatorHints();
 // Gives every navigator of WINDOW the Italian hints and turns its hints on.
 void SetNavigatorHints(QWidget *window);
+
+// The popup menu NAME of GRID, owned by OWNER, opened by a right click on the grid.
+QMenu *GridPopup(DBGrid *grid, QWidget *owner, const QString &name);
+// An entry of MENU that carries TAG (its data) and calls ON_CLICK with it:
+// handlers shared by several grids tell the table by the tag.
+QAction *AddTaggedAction(QMenu *menu, const QString &text, int tag, std::function<void(int)> onClick);
+// The entry "&Imposta filtro": the browse list filtered by the grid's current
+// row, the tag telling which table it comes from.
+QAction *AddSetFilterAction(QMenu *menu, int tag, std::function<void(int)> onSet);

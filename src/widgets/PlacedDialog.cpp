@@ -11,15 +11,20 @@ void PlacedDialog::showEvent(QShowEvent *e)
     if (!m_placed && !e->spontaneous()) {
         m_placed = true;
         RestoreWindowPosition(this, true);
-        RestoreWindowSize(this, true);
+        if (m_size)
+            RestoreWindowSize(this, true);
     }
     QDialog::showEvent(e);
 }
 
 void PlacedDialog::done(int result)
 {
-    SaveWindowPosition(this);
-    SaveWindowSize(this);
+    // Never shown, the window has no place of its own to keep.
+    if (m_placed) {
+        SaveWindowPosition(this);
+        if (m_size)
+            SaveWindowSize(this);
+    }
     QDialog::done(result);
 }
 

@@ -9,6 +9,9 @@ class PlacedDialog : public QDialog
 public:
     using QDialog::QDialog;
 
+    // Off: only the position is restored and saved; the size stays as designed.
+    void SetRemembersSize(bool on) { m_size = on; }
+
 protected:
     // Two panes side by side over a row of buttons: LEADING on the left, TRAILING on the right.
     void layOutPanes(QWidget *left, QWidget *right, const QList<QWidget *> &leading, const QList<QWidget *> &trailing);
@@ -17,4 +20,5 @@ protected:
 
 private:
     bool m_placed = false;
+    bool m_size = true;
 };

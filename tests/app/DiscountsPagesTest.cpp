@@ -4,13 +4,22 @@
 
 #include "browse/BrowsePage.h"
 #include "browse/DiscountsPage.h"
+#include "browse/LookupPage.h"
+#include "browse/TablesPage.h"
 #include "browse/StatisticsPage.h"
 #include "browse/logic/DiscountCommands.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "widgets/DBGrid.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -79,6 +88,36 @@ TEST_F(DiscountsTest, RecountKeepsDiscountsDropsSoldPairsAndBringsThemBackAtZero
     exec(QStringLiteral("UPDATE LIBRI SET STATO = 0 WHERE ID = 1"));
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
     EXPECT_EQ(rows().first(), QStringLiteral("Adelphi/Gialli 1 0"));
+}
+
+TEST_F(DiscountsTest, ARecountStoppedHalfwayLeavesNothingForTheNextSaveToCommit)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    // A new pair whose row another program is writing: the recount's MERGE
+    // fails on it after the counts were set to 0.
+    item(5, 0, 2, 1);
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    fb::Transaction otherTr(other);
+    fb::Statement(otherTr, QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 0, 0)"))
+        .execute();
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    otherTr.rollback();
+    EXPECT_TRUE(arc->QSconti.Active());
+    arc->TransFB.commitRetaining(); // what the next saved item does
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+}
+
+TEST_F(DiscountsTest, ReadingStatisticsKeepsNoOldRowVersions)
+{
+    // The statistics stay open for the whole run; the oldest active
+    // transaction must still move on, or every recount leaves its old row
+    // versions behind and the next takes longer.
+    ASSERT_TRUE(arc->TStat.Active());
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    const qint64 before = scalar(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).toLongLong();
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    EXPECT_GT(scalar(QStringLiteral("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")).toLongLong(), before);
 }
 
 TEST_F(DiscountsTest, LinkTableEscapesNamesAndFollowsCleanUrls)
@@ -165,4 +204,63 @@ TEST_F(DiscountsTest, StatisticsLinkOnlyForCategoriesAndFilterByTheViewsColumn)
     main->Impostafiltro1Click(7);
     EXPECT_EQ(main->PageControl1->currentWidget(), static_cast<QWidget *>(main->Browse));
     EXPECT_EQ(browseIds(), (QList<int>{1, 2})); // "Da vendere" stays on: item 4 is sold
+}
+
+// The popup a right click on GRID's rows opens.
+QMenu *rightClick(DBGrid *grid)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(grid->viewport(), &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+TEST_F(DiscountsTest, EveryGridPopupSetsTheFilterWithItsTable)
+{
+    const struct
+    {
+        QWidget *page;
+        DBGrid *grid;
+        const char *menu;
+        int tag;
+    } cases[] = {
+        {page, page->GSconti, "pmSconti", 11},
+        {main->tsStatistiche, main->tsStatistiche->GStat, "pmStat", 7},
+        {main->Autori, main->Autori->grid, "pmAutori", 1},
+        {main->Editori, main->Editori->grid, "pmEditori", 2},
+        {main->Collane, main->Collane->grid, "pmCollane", 3},
+        {main->Tabelle, main->Tabelle->GCategorie, "pmCategorie", 4},
+        {main->Tabelle, main->Tabelle->GLingue, "pmLingue", 6},
+        {main->Tabelle, main->Tabelle->gFormati, "pmFormati", 8},
+        {main->Tabelle, main->Tabelle->gSupporti, "pmSupporti", 9},
+        {main->Tabelle, main->Tabelle->gTipoAudio, "pmAudio", 10},
+    };
+    main->show();
+    main->PageControl1->setCurrentWidget(page);
+    // The routing by tag: the discount row's publisher and series reach the browse list.
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    arc->QSconti.First();
+    QMenu *menu = rightClick(page->GSconti);
+    ASSERT_NE(menu, nullptr);
+    menu->actions().first()->trigger();
+    menu->close();
+    EXPECT_EQ(main->PageControl1->currentWidget(), static_cast<QWidget *>(main->Browse));
+    EXPECT_EQ(browseIds(), (QList<int>{1, 2}));
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.menu);
+        main->PageControl1->setCurrentWidget(c.page);
+        QSignalSpy spy(c.page, SIGNAL(setFilterRequested(int)));
+        QMenu *popup = rightClick(c.grid);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->objectName(), QString::fromLatin1(c.menu));
+        QAction *set = nullptr;
+        for (QAction *a : popup->actions())
+            if (a->text() == QStringLiteral("&Imposta filtro"))
+                set = a;
+        ASSERT_NE(set, nullptr);
+        set->trigger();
+        popup->close();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).toInt(), c.tag);
+    }
 }

@@ -5,6 +5,7 @@
 #include "catalogue/data/CodedFields.h"
 #include "catalogue/data/DataError.h"
 #include "catalogue/data/MemTable.h"
+#include "catalogue/data/SqlQuery.h"
 #include "core/Config.h"
 #include "core/Seams.h"
 #include "widgets/DBGrid.h"
@@ -34,9 +35,10 @@ QVariant keyOrNull(int id)
 
 } // namespace
 
-TFRipeti::TFRipeti(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc)
+TFRipeti::TFRipeti(TArc &arc, QWidget *parent) : PlacedDialog(parent), m_arc(arc)
 {
     setObjectName(QStringLiteral("FRipeti"));
+    SetRemembersSize(false);
     setWindowTitle(QStringLiteral("Inserimenti ripetuti"));
     setModal(true);
 
@@ -48,10 +50,12 @@ TFRipeti::TFRipeti(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc)
     m_valori->CreateDataSet();
     m_dsValori = std::make_unique<DataSource>(m_valori.get());
 
+    m_nomi = std::make_unique<SqlQuery>(&arc.TransFB, QStringLiteral("SELECT ID, NOME FROM AUTORI ORDER BY NOME"));
+    m_nomi->SetName(QStringLiteral("QAutoriRipeti"));
     m_autori = std::make_unique<MemTable>();
     m_autori->AddField(kAutore, FieldType::Integer);
     m_autori->AddField<TListField>(kTipo);
-    m_autori->AddLookupField(QStringLiteral("cAutore"), FieldType::String, 100, kAutore, arc.TAutori,
+    m_autori->AddLookupField(QStringLiteral("cAutore"), FieldType::String, 100, kAutore, *m_nomi,
                              QStringLiteral("ID"), QStringLiteral("NOME"));
     m_autori->CreateDataSet();
     m_autori->BeforeInsert = [this](DataSet &) { vtAutoriBeforeInsert(); };
@@ -73,6 +77,8 @@ TFRipeti::TFRipeti(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc)
         box->SetListField(QStringLiteral("NOME"));
         box->SetDataSource(m_dsValori.get());
         box->SetDataField(field);
+        // Names of publishers and series are long: room for about 40 characters.
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 40);
         connect(box, &DBLookupComboBox::clearRequested, this, [this, box] { lkCollanaMouseUp(box); });
         return box;
     };
@@ -176,7 +182,7 @@ TFRipeti::~TFRipeti()
 void TFRipeti::showEvent(QShowEvent *e)
 {
     FormShow();
-    QDialog::showEvent(e);
+    PlacedDialog::showEvent(e);
 }
 
 void TFRipeti::fillRoleNames()
@@ -191,11 +197,15 @@ void TFRipeti::fillRoleNames()
     static_cast<TListField &>(m_autori->FieldByName(kTipo)).SetDisplayValues(names, codes);
     gAutori->SetColumnPickList(1, names);
     QStringList authorNames;
-    if (m_arc.TAutori.Active()) {
-        m_arc.TAutori.FetchAll();
-        for (int r = 1; r <= m_arc.TAutori.FetchedCount(); ++r)
-            m_arc.TAutori.WithRecord(
-                r, [&] { authorNames << m_arc.TAutori.FieldByName(QStringLiteral("NOME")).AsString(); });
+    try {
+        // Read again at every showing, so authors added meanwhile are there.
+        m_nomi->Close();
+        m_nomi->Open();
+        m_nomi->FetchAll();
+        for (int r = 1; r <= m_nomi->FetchedCount(); ++r)
+            m_nomi->WithRecord(r, [&] { authorNames << m_nomi->FieldByName(QStringLiteral("NOME")).AsString(); });
+    } catch (const std::exception &) {
+        // No catalogue open: the grid shows no names and offers none.
     }
     gAutori->SetColumnPickList(0, authorNames);
 }

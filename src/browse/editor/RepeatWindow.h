@@ -1,7 +1,7 @@
 #pragma once
 // TFRipeti, "Inserimenti ripetuti": edits the values that repeated insertion
 // gives every new item. The values are the program's (prefs().Ripeti).
-#include <QDialog>
+#include "widgets/PlacedDialog.h"
 
 #include <memory>
 
@@ -14,10 +14,11 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class SqlQuery;
 class TArc;
 class TDBVerticalNavigator;
 
-class TFRipeti : public QDialog
+class TFRipeti : public PlacedDialog
 {
     Q_OBJECT
 public:
@@ -52,6 +53,9 @@ private:
     void fillRoleNames();
 
     TArc &m_arc;
+    // The authors' names, read for the window alone: the authors page's
+    // table may be filtered.
+    std::unique_ptr<SqlQuery> m_nomi;
     std::unique_ptr<MemTable> m_autori;
     std::unique_ptr<MemTable> m_valori;
     std::unique_ptr<DataSource> m_dsAutori, m_dsValori;

@@ -32,27 +32,44 @@ QString query(const QString &text) { return html(QString::fromLatin1(QUrl::toPer
 
 void Recount(TArc &arc)
 {
+    // Those the script's commits close open again; those never opened stay closed.
+    QList<DataSet *> open;
     try {
         QStringList lines = arc.FBSconti.Lines();
         while (lines.size() <= kConditionLine)
             lines << QString();
         lines[kConditionLine] = QString::fromLatin1(kCommerceCondition);
         arc.FBSconti.SetLines(lines);
-        // Those the script's commits close open again; those never opened stay closed.
-        QList<DataSet *> open;
         for (DataSet *ds : arc.CatalogueDataSets())
             if (ds->Active())
                 open << ds;
-        arc.FBSconti.Execute();
-        arc.TransFB.commitRetaining();
+        // The script's COMMIT ends the transaction, and a data set whose cursor
+        // is still open first reads all its rows to keep them. The discount rows
+        // are read again below and the items' twin reads one row at a time on
+        // demand: close them rather than read 100,000 rows nobody keeps.
+        if (arc.QSconti.Active())
+            arc.QSconti.CheckBrowseMode(); // a discount being typed is saved, not lost
+        for (DataSet *ds : {static_cast<DataSet *>(&arc.QSconti), static_cast<DataSet *>(&arc.TSconti),
+                            static_cast<DataSet *>(&arc.TLibriAux)})
+            ds->Close();
+        try {
+            arc.FBSconti.Execute();
+            arc.TransFB.commitRetaining();
+        } catch (const std::exception &) {
+            // What the failed part changed is not committed: drop it, so that the
+            // next save does not commit half a recount.
+            arc.TransFB.rollbackRetaining();
+        }
+    } catch (const std::exception &) {
+        // The page's commands give no message; the grid shows what SCONTI holds.
+    }
+    try {
+        // Opened again, they read the new rows.
         for (DataSet *ds : open)
             if (!ds->Active())
                 ds->Open();
-        arc.QSconti.Refresh();
-        if (arc.TSconti.Active())
-            arc.TSconti.Refresh();
     } catch (const std::exception &) {
-        // The page's commands give no message; the grid shows what SCONTI holds.
+        // As above: the grid shows what could be read.
     }
 }
 

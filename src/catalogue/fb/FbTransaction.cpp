@@ -7,7 +7,10 @@ using namespace Firebird;
 
 namespace fb {
 
-Transaction::Transaction(Connection &connection) : m_conn(connection) { m_conn.registerTransaction(this); }
+Transaction::Transaction(Connection &connection, Access access) : m_conn(connection), m_access(access)
+{
+    m_conn.registerTransaction(this);
+}
 
 Transaction::~Transaction()
 {
@@ -27,10 +30,14 @@ void Transaction::start()
         throw Error(QStringLiteral("Transaction already active"));
     // Read committed with record versions, no waiting on locks: a single-user
     // program should see a conflict at once rather than hang.
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_nowait};
+    static const unsigned char write[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                          isc_tpb_rec_version, isc_tpb_nowait};
+    static const unsigned char read[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                         isc_tpb_rec_version, isc_tpb_nowait};
+    const bool readOnly = m_access == Access::ReadOnly;
     api::Status st;
-    ITransaction *t = m_conn.handle()->startTransaction(&st, sizeof tpb, tpb);
+    ITransaction *t = m_conn.handle()->startTransaction(&st, readOnly ? sizeof read : sizeof write,
+                                                        readOnly ? read : write);
     st.check();
     m_tra = t;
 }

@@ -15,7 +15,10 @@ class Connection;
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    // A read-only transaction only reads; read committed, it holds back no
+    // garbage collection however long it stays open.
+    enum class Access { ReadWrite, ReadOnly };
+    explicit Transaction(Connection &connection, Access access = Access::ReadWrite);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -46,6 +49,7 @@ private:
 
     Connection &m_conn;
     Firebird::ITransaction *m_tra = nullptr;
+    Access m_access;
     unsigned m_generation = 0;
     void notifyEnd();
     std::map<int, std::function<void()>> m_endListeners;

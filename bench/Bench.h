@@ -21,6 +21,9 @@ bool add(const QString &name, Runner run);
 void report(const QString &name, double value, const QString &unit);
 // Splits a location text into server and path.
 void splitLocation(const QString &location, QString &server, QString &path);
+// Prepares, opens and fetches LIMIT rows of SQL (all when negative) on an attachment of
+// its own; seconds. A "Modo" parameter gets 0.
+double timeStatement(const QString &server, const QString &path, const QString &sql, int limit, long &rows);
 // The browse list through the data module (DataBrowseBench.cpp).
 bool dataBrowse(const QString &location);
 

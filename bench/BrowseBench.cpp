@@ -16,27 +16,8 @@ namespace {
 
 
 
-// Prepare, open and fetch LIMIT rows (all when negative); seconds.
-double timeBrowse(const QString &server, const QString &path, int limit, long &rows)
-{
-    fb::Connection conn;
-    conn.attach(server, path, {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
-    fb::Transaction tr(conn);
-    tr.start();
-    QElapsedTimer t;
-    t.start();
-    // The statement as the engine gets it: no keyword filter in the macro's place.
-    fb::Statement st(tr, QString::fromUtf8(catalogue_sql::Browse).replace(QStringLiteral("&PAROLE"), QString()));
-    st.setParam(QStringLiteral("Modo"), 0);
-    st.open();
-    rows = 0;
-    while ((limit < 0 || rows < limit) && st.fetch())
-        ++rows;
-    const double secs = t.nsecsElapsed() / 1e9;
-    st.close();
-    tr.commit();
-    return secs;
-}
+// The browse statement as the engine gets it: no keyword filter in the macro's place.
+QString browseSql() { return QString::fromUtf8(catalogue_sql::Browse).replace(QStringLiteral("&PAROLE"), QString()); }
 
 int browse(const bench::Options &opt)
 {
@@ -44,9 +25,9 @@ int browse(const bench::Options &opt)
     bench::splitLocation(opt.database, server, path);
     try {
         long rows = 0;
-        timeBrowse(server, path, 100, rows); // warm the page cache
-        bench::report(QStringLiteral("engine.browse.first100"), timeBrowse(server, path, 100, rows), QStringLiteral("s"));
-        bench::report(QStringLiteral("engine.browse.all"), timeBrowse(server, path, -1, rows), QStringLiteral("s"));
+        bench::timeStatement(server, path, browseSql(), 100, rows); // warm the page cache
+        bench::report(QStringLiteral("engine.browse.first100"), bench::timeStatement(server, path, browseSql(), 100, rows), QStringLiteral("s"));
+        bench::report(QStringLiteral("engine.browse.all"), bench::timeStatement(server, path, browseSql(), -1, rows), QStringLiteral("s"));
         bench::report(QStringLiteral("engine.browse.rows"), double(rows), QStringLiteral("rows"));
     } catch (const fb::Error &e) {
         std::fprintf(stderr, "browse: %s\n", e.what());
@@ -60,3 +41,25 @@ int browse(const bench::Options &opt)
 const bool registered = bench::add(QStringLiteral("browse"), browse);
 
 } // namespace
+
+double bench::timeStatement(const QString &server, const QString &path, const QString &sql, int limit, long &rows)
+{
+    // An attachment of its own, whose page cache starts as the program's does.
+    fb::Connection conn;
+    conn.attach(server, path, {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+    fb::Transaction tr(conn);
+    tr.start();
+    QElapsedTimer t;
+    t.start();
+    fb::Statement st(tr, sql);
+    if (st.hasParameter(QStringLiteral("Modo")))
+        st.setParam(QStringLiteral("Modo"), 0);
+    st.open();
+    rows = 0;
+    while ((limit < 0 || rows < limit) && st.fetch())
+        ++rows;
+    const double secs = t.nsecsElapsed() / 1e9;
+    st.close();
+    tr.commit();
+    return secs;
+}

@@ -54,22 +54,8 @@ double timeKeysCold(TArc &arc, const QString &location)
 {
     QString server, path;
     splitLocation(location, server, path);
-    fb::Connection conn;
-    conn.attach(server, path, {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
-    fb::Transaction tr(conn);
-    tr.start();
-    QElapsedTimer t;
-    t.start();
-    fb::Statement st(tr, arc.Varnok.KeySQL());
-    if (st.hasParameter(QStringLiteral("Modo")))
-        st.setParam(QStringLiteral("Modo"), 0);
-    st.open();
-    while (st.fetch()) {
-    }
-    const double secs = t.nsecsElapsed() / 1e9;
-    st.close();
-    tr.commit();
-    return secs;
+    long rows = 0;
+    return timeStatement(server, path, arc.Varnok.KeySQL(), -1, rows);
 }
 
 double residentMb()

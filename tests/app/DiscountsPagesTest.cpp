@@ -110,10 +110,13 @@ TEST_F(DiscountsTest, ARecountStoppedHalfwayLeavesNothingForTheNextSaveToCommit)
 
 TEST_F(DiscountsTest, ReadingStatisticsKeepsNoOldRowVersions)
 {
-    // The statistics stay open for the whole run; the oldest active
-    // transaction must still move on, or every recount leaves its old row
-    // versions behind and the next takes longer.
+    // The statistics stay open for the rest of the run once shown; the oldest
+    // active transaction must still move on, or every recount leaves its old
+    // row versions behind and the next takes longer.
+    main->show();
+    main->PageControl1->setCurrentWidget(main->tsStatistiche);
     ASSERT_TRUE(arc->TStat.Active());
+    main->PageControl1->setCurrentWidget(page);
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
     const qint64 before = scalar(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).toLongLong();
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
@@ -209,7 +212,7 @@ TEST_F(DiscountsTest, StatisticsLinkOnlyForCategoriesAndFilterByTheViewsColumn)
 // The popup a right click on GRID's rows opens.
 QMenu *rightClick(DBGrid *grid)
 {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), grid->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(grid->viewport(), &event);
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }

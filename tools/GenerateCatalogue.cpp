@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     unsigned seed = 1;
     QString profile = QStringLiteral("uniform");
     QString file;
+    bool bad = false;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--items") && !args.isEmpty())
@@ -77,11 +78,13 @@ int main(int argc, char **argv)
             seed = args.takeFirst().toUInt();
         else if (a == QLatin1String("--profile") && !args.isEmpty())
             profile = args.takeFirst();
+        else if (a.startsWith(QLatin1String("--")) || !file.isEmpty())
+            bad = true; // an unknown option is not a file name
         else
             file = a;
     }
     const bool shop = profile == QLatin1String("shop");
-    if (file.isEmpty() || items < 0 || (!shop && profile != QLatin1String("uniform"))) {
+    if (bad || file.isEmpty() || items < 0 || (!shop && profile != QLatin1String("uniform"))) {
         std::fprintf(stderr, "usage: varnok-gen --items N [--seed S] [--profile uniform|shop] FILE.fdb\n");
         return 2;
     }

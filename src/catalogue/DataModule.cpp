@@ -95,10 +95,18 @@ TArc::TArc(QObject *parent) : QObject(parent)
 
 TArc::~TArc()
 {
-    // Data sets go before the transaction they read through.
-    for (DataSet *ds : AllDataSets())
-        ds->Close();
-    CloseConnection();
+    // Data sets go before the transaction they read through. A destructor must
+    // not throw: on a lost connection closing fails, and the engine drops it all.
+    for (DataSet *ds : AllDataSets()) {
+        try {
+            ds->Close();
+        } catch (const std::exception &) {
+        }
+    }
+    try {
+        CloseConnection();
+    } catch (const std::exception &) {
+    }
     AuthorRoleNames.clear();
     AuthorRoleShortNames.clear();
 }

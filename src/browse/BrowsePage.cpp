@@ -374,19 +374,22 @@ bool BrowsePage::SetColumnFilter(const QString &fieldName, const QString &value)
     if (col < 0)
         return false;
     GLibri->SetFilterText(col, value);
-    // Off and on rebuilds the whole condition from every column's text.
-    GLibri->SetFiltered(false);
-    GLibri->SetFiltered(true);
-    if (m_arc.Varnok.Active())
-        m_arc.Varnok.Refresh();
+    refilter();
     return true;
 }
 
 void BrowsePage::ClearColumnFilters()
 {
-    GLibri->SetFiltered(false);
     GLibri->ClearFilterTexts();
+    refilter();
+}
+
+void BrowsePage::refilter()
+{
+    // The condition is rebuilt from every column's text. A changed one re-runs
+    // the list once; an unchanged one is read again, as the user asked for it.
+    const QString before = m_arc.Varnok.Filter();
     GLibri->SetFiltered(true);
-    if (m_arc.Varnok.Active())
+    if (m_arc.Varnok.Active() && m_arc.Varnok.Filter() == before)
         m_arc.Varnok.Refresh();
 }

@@ -75,6 +75,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Applies the filter row's texts to the list with one run of its statement.
+    void refilter();
     void buildColumns();
     void wireDataModule();
     // "Libri:" the rows of the browse list.

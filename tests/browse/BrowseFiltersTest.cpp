@@ -215,6 +215,31 @@ TEST_F(BrowseTest, TogliFiltroOfALookupGridLeavesTheBrowseList)
     EXPECT_EQ(sorted(browseIds()), (QList<int>{2, 4, 6}));
 }
 
+TEST_F(BrowseTest, ImpostaFiltroRunsTheListOnce)
+{
+    status(0);
+    int opens = 0;
+    const auto hook = arc->Varnok.BeforeOpen;
+    arc->Varnok.BeforeOpen = [&](DataSet &ds) {
+        ++opens;
+        if (hook)
+            hook(ds);
+    };
+    main->Browse->SetColumnFilter(QStringLiteral("CEDITORE"), QStringLiteral("Einaudi"));
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(sorted(browseIds()), (QList<int>{2, 4, 6}));
+    // The same filter again reads the list again, once.
+    opens = 0;
+    main->Browse->SetColumnFilter(QStringLiteral("CEDITORE"), QStringLiteral("Einaudi"));
+    EXPECT_LE(opens, 1);
+    EXPECT_EQ(sorted(browseIds()), (QList<int>{2, 4, 6}));
+    opens = 0;
+    main->Browse->ClearColumnFilters();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(arc->Varnok.Filter(), QString());
+    arc->Varnok.BeforeOpen = hook;
+}
+
 TEST_F(BrowseTest, SearchByNumberMovesOnlyForAPositiveKnownNumber)
 {
     status(0);

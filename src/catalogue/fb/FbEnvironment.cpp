@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdlib>
 
 namespace fb {
@@ -46,10 +47,11 @@ void Environment::prepare(const QString &root)
     QFile f(conf);
     if (!f.exists() || !f.open(QIODevice::ReadOnly) || f.readAll() != QByteArray(kConf)) {
         f.close();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Replaced in one step: another process starting its engine at the same
+        // moment must never read a half-written file and run with the defaults.
+        QSaveFile out(conf);
+        if (!out.open(QIODevice::WriteOnly) || out.write(kConf) != qint64(sizeof kConf - 1) || !out.commit())
             throw Error(QStringLiteral("Cannot write %1").arg(conf));
-        f.write(kConf);
-        f.close();
     }
     // Everything else of the engine's folder is linked, so plugins and ICU collations load.
     const QDir sys(systemEngineDir());

@@ -7,25 +7,13 @@
 #include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/ToolButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton *tool(QWidget *parent, const char *name, const QString &text, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-} // namespace
 
 DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
 {
@@ -44,9 +32,12 @@ DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_ar
     nvSconti->SetVisibleButtons(navBit(NavButton::First) | navBit(NavButton::Prior) | navBit(NavButton::Next) |
                                 navBit(NavButton::Last) | navBit(NavButton::Edit) | navBit(NavButton::Post) |
                                 navBit(NavButton::Cancel) | navBit(NavButton::Refresh));
-    sbScontiRefresh = tool(this, "sbScontiRefresh", QStringLiteral("Ricalcola"), QStringLiteral("Ricalcola"));
-    sbScontiEsporta = tool(this, "sbScontiEsporta", QStringLiteral("Esporta"), QStringLiteral("Esporta elenco"));
-    sbScontiHTML = tool(this, "sbScontiHTML", QStringLiteral("Link"), QStringLiteral("Genera Link"));
+    sbScontiRefresh = NamedToolButton(this, QStringLiteral("sbScontiRefresh"), QStringLiteral("Ricalcola"),
+                                      QStringLiteral("Ricalcola"));
+    sbScontiEsporta = NamedToolButton(this, QStringLiteral("sbScontiEsporta"), QStringLiteral("Esporta"),
+                                      QStringLiteral("Esporta elenco"));
+    sbScontiHTML =
+        NamedToolButton(this, QStringLiteral("sbScontiHTML"), QStringLiteral("Link"), QStringLiteral("Genera Link"));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(nvSconti);

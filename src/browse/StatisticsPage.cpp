@@ -5,6 +5,7 @@
 #include "core/Seams.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/ToolButton.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -30,10 +31,8 @@ StatisticsPage::StatisticsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_
         choices->addWidget(r);
     }
     statChoice->button(0)->setChecked(true);
-    sbLinkCategorie = new QToolButton(this);
-    sbLinkCategorie->setObjectName(QStringLiteral("sbLinkCategorie"));
-    sbLinkCategorie->setText(QStringLiteral("Link"));
-    sbLinkCategorie->setToolTip(QStringLiteral("Genera Link"));
+    sbLinkCategorie =
+        NamedToolButton(this, QStringLiteral("sbLinkCategorie"), QStringLiteral("Link"), QStringLiteral("Genera Link"));
     sbLinkCategorie->setVisible(false);
 
     GStat = new DBGrid(this);

@@ -4,6 +4,7 @@
 #include "images/engine/ImageAcquisition.h"
 #include "images/engine/QtVideoSource.h"
 #include "images/engine/SaneScanner.h"
+#include "widgets/ToolButton.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -82,10 +83,8 @@ void TFImmagine::build()
     };
     auto *rotationRow = new QHBoxLayout;
     for (const auto &r : rotations) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(r.name));
-        b->setToolTip(QString::fromUtf8(r.hint));
-        b->setText(QString::fromUtf8(r.text));
+        QToolButton *b =
+            NamedToolButton(this, QString::fromLatin1(r.name), QString::fromUtf8(r.text), QString::fromUtf8(r.hint));
         const int degrees = r.degrees;
         connect(b, &QToolButton::clicked, this, [this, degrees] {
             m_acq->Rotate(degrees);

@@ -7,6 +7,7 @@
 #include "widgets/DBEdit.h"
 #include "widgets/DBLookupComboBox.h"
 #include "widgets/DBMemo.h"
+#include "widgets/ToolButton.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -67,12 +68,13 @@ void BookPages::buildCommerce(TArc &arc)
           edit(p, QStringLiteral("eCompraDove"), ds, QStringLiteral("COMPRADOVE")));
     place(g, 1, 3, QStringLiteral("Comprato il"),
           edit(p, QStringLiteral("eCommCompraData"), ds, QStringLiteral("COMPRADATA")));
-    m_boughtToday = button(p, QStringLiteral("sbCompratoOggi"), QStringLiteral("Oggi"), QStringLiteral("Oggi"));
+    m_boughtToday =
+        NamedToolButton(p, QStringLiteral("sbCompratoOggi"), QStringLiteral("Oggi"), QStringLiteral("Oggi"));
     g->addWidget(m_boughtToday, 1, 5);
     place(g, 2, 0, QStringLiteral("Venduto a"), edit(p, QStringLiteral("eVendiChi"), ds, QStringLiteral("VENDICHI")));
     place(g, 2, 3, QStringLiteral("Venduto il"),
           edit(p, QStringLiteral("eVendiData"), ds, QStringLiteral("VENDIDATA")));
-    m_soldToday = button(p, QStringLiteral("sbVendutoOggi"), QStringLiteral("Oggi"), QStringLiteral("Oggi"));
+    m_soldToday = NamedToolButton(p, QStringLiteral("sbVendutoOggi"), QStringLiteral("Oggi"), QStringLiteral("Oggi"));
     g->addWidget(m_soldToday, 2, 5);
     place(g, 3, 0, QStringLiteral("Sito"), edit(p, QStringLiteral("eSito"), ds, QStringLiteral("SITO")));
     place(g, 3, 3, QStringLiteral("Novità"), edit(p, QStringLiteral("eNovita"), ds, QStringLiteral("NOVITA")));
@@ -105,7 +107,8 @@ void BookPages::buildMedia(TArc &arc)
     place(g, 4, 0, QStringLiteral("Altezza"), edit(p, QStringLiteral("eAltezza"), ds, QStringLiteral("ALTEZZA")));
     place(g, 4, 2, QStringLiteral("Larghezza"), edit(p, QStringLiteral("eLarghezza"), ds, QStringLiteral("LARGHEZZA")));
     place(g, 5, 0, QStringLiteral("IMDB"), edit(p, QStringLiteral("eImdb"), ds, QStringLiteral("IMDB")));
-    m_filmPage = button(p, QStringLiteral("SpeedButton11"), QStringLiteral("IMDb"), QStringLiteral("apre link"));
+    m_filmPage =
+        NamedToolButton(p, QStringLiteral("SpeedButton11"), QStringLiteral("IMDb"), QStringLiteral("apre link"));
     g->addWidget(m_filmPage, 5, 2);
     place(g, 6, 0, QStringLiteral("Audio"), m_audio);
     place(g, 6, 2, QStringLiteral("Letto"), combo(p, QStringLiteral("cbMediaLetto"), ds, QStringLiteral("LETTO")));

@@ -3,6 +3,7 @@
 #include "browse/logic/ItemCommands.h"
 #include "catalogue/DataModule.h"
 #include "widgets/DBRichEdit.h"
+#include "widgets/ToolButton.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,8 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CommentEditor::CommentEditor(TArc &arc, ItemCommands &commands, QWidget *parent)
-    : QWidget(parent), m_commands(commands)
+CommentEditor::CommentEditor(TArc &arc, ItemCommands &commands, QWidget *parent) : QWidget(parent), m_commands(commands)
 {
     m_re = new DBRichEdit(this);
     m_re->setObjectName(QStringLiteral("reCommento"));
@@ -115,10 +115,7 @@ CommentEditor::CommentEditor(TArc &arc, ItemCommands &commands, QWidget *parent)
 
 QToolButton *CommentEditor::toolButton(const QString &name, const QString &text, const QString &hint, bool checkable)
 {
-    auto *b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
+    QToolButton *b = NamedToolButton(this, name, text, hint);
     b->setCheckable(checkable);
     b->setAutoRaise(true);
     return b;

@@ -71,16 +71,6 @@ DBLookupComboBox *lookupList(QWidget *parent, const QString &name, DataSource *s
     return l;
 }
 
-QToolButton *button(QWidget *parent, const QString &name, const QString &text, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
 void place(QGridLayout *grid, int row, int col, const QString &caption, QWidget *widget, int span)
 {
     if (!caption.isEmpty()) {

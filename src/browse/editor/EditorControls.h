@@ -24,7 +24,6 @@ DBLookupComboBox *lookup(QWidget *parent, const QString &name, DataSource *sourc
 // Bound to a key field with an explicit list (ID and NOME of LIST).
 DBLookupComboBox *lookupList(QWidget *parent, const QString &name, DataSource *source, const QString &keyField,
                              DataSource *list);
-QToolButton *button(QWidget *parent, const QString &name, const QString &text, const QString &hint);
 // CAPTION in column COL of ROW, WIDGET beside it spanning SPAN columns.
 void place(QGridLayout *grid, int row, int col, const QString &caption, QWidget *widget, int span = 1);
 

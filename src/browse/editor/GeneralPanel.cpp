@@ -7,6 +7,7 @@
 #include "widgets/DBEdit.h"
 #include "widgets/DBLookupComboBox.h"
 #include "widgets/DBMemo.h"
+#include "widgets/ToolButton.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -33,14 +34,14 @@ GeneralPanel::GeneralPanel(TArc &arc, ItemCommands &commands, QWidget *parent) :
           memo(this, QStringLiteral("mTitOriginale"), ds, QStringLiteral("TITORIGINALE")), 5);
 
     m_editore = lookup(this, QStringLiteral("lkEditore"), ds, QStringLiteral("cEditore"));
-    m_newEditore =
-        button(this, QStringLiteral("sbEditoreInsert"), QStringLiteral("+"), QStringLiteral("Inserisci nuovo editore"));
+    m_newEditore = NamedToolButton(this, QStringLiteral("sbEditoreInsert"), QStringLiteral("+"),
+                                   QStringLiteral("Inserisci nuovo editore"));
     m_collana = lookup(this, QStringLiteral("lkCollana"), ds, QStringLiteral("cCollana"));
-    m_newCollana =
-        button(this, QStringLiteral("sbCollanaInsert"), QStringLiteral("+"), QStringLiteral("Inserisci nuova collana"));
+    m_newCollana = NamedToolButton(this, QStringLiteral("sbCollanaInsert"), QStringLiteral("+"),
+                                   QStringLiteral("Inserisci nuova collana"));
     m_categoria = lookup(this, QStringLiteral("lkCategoria"), ds, QStringLiteral("cCategoria"));
-    m_newCategoria = button(this, QStringLiteral("sbCategoriaInsert"), QStringLiteral("+"),
-                            QStringLiteral("Inserisci nuova categoria"));
+    m_newCategoria = NamedToolButton(this, QStringLiteral("sbCategoriaInsert"), QStringLiteral("+"),
+                                     QStringLiteral("Inserisci nuova categoria"));
     place(g, 3, 0, QStringLiteral("Editore"), m_editore, 3);
     g->addWidget(m_newEditore, 3, 4);
     place(g, 4, 0, QStringLiteral("Collana"), m_collana, 3);

@@ -4,6 +4,7 @@
 #include "catalogue/DataModule.h"
 #include "widgets/DBGrid.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/ToolButton.h"
 #include "widgets/VerticalNavigator.h"
 
 #include <QEvent>
@@ -64,14 +65,10 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     m_parole->SetReadOnly(true);
     m_paroleLibri = grid(m_keywords, QStringLiteral("gParoleLibri"), &arc.DSParoleLibri,
                          DBGridColumn(QStringLiteral("cParola"), QStringLiteral("PAROLE CHIAVE")));
-    auto *include = new QToolButton(m_keywords);
-    include->setObjectName(QStringLiteral("sbParoleIncludi"));
-    include->setText(QStringLiteral(">"));
-    include->setToolTip(QStringLiteral("Aggiungi la parola al libro"));
-    auto *exclude = new QToolButton(m_keywords);
-    exclude->setObjectName(QStringLiteral("sbParoleEscludi"));
-    exclude->setText(QStringLiteral("<"));
-    exclude->setToolTip(QStringLiteral("Togli la parola dal libro"));
+    QToolButton *include = NamedToolButton(m_keywords, QStringLiteral("sbParoleIncludi"), QStringLiteral(">"),
+                                           QStringLiteral("Aggiungi la parola al libro"));
+    QToolButton *exclude = NamedToolButton(m_keywords, QStringLiteral("sbParoleEscludi"), QStringLiteral("<"),
+                                           QStringLiteral("Togli la parola dal libro"));
     auto *buttons = new QVBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(include);

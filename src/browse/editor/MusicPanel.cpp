@@ -8,6 +8,7 @@
 #include "widgets/DBEdit.h"
 #include "widgets/DBLookupComboBox.h"
 #include "widgets/DBMemo.h"
+#include "widgets/ToolButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,14 +45,14 @@ MusicPanel::MusicPanel(TArc &arc, ItemCommands &commands, QWidget *parent) : QWi
     place(g, 6, 2, QStringLiteral("Durata"), edit(this, QStringLiteral("eMusicaDurata"), ds, QStringLiteral("DURATA")));
 
     m_editore = lookup(this, QStringLiteral("lkMusicaEditore"), ds, QStringLiteral("cEditore"));
-    m_newEditore = button(this, QStringLiteral("sbMusicaEditoreInsert"), QStringLiteral("+"),
-                          QStringLiteral("Inserisci nuovo editore"));
+    m_newEditore = NamedToolButton(this, QStringLiteral("sbMusicaEditoreInsert"), QStringLiteral("+"),
+                                   QStringLiteral("Inserisci nuovo editore"));
     m_collana = lookup(this, QStringLiteral("lkMusicaCollana"), ds, QStringLiteral("cCollana"));
-    m_newCollana = button(this, QStringLiteral("sbMusicaCollanaInsert"), QStringLiteral("+"),
-                          QStringLiteral("Inserisci nuova collana"));
+    m_newCollana = NamedToolButton(this, QStringLiteral("sbMusicaCollanaInsert"), QStringLiteral("+"),
+                                   QStringLiteral("Inserisci nuova collana"));
     m_categoria = lookup(this, QStringLiteral("lkMusicaCategoria"), ds, QStringLiteral("cCategoria"));
-    m_newCategoria = button(this, QStringLiteral("sbMusicaCategoriaInsert"), QStringLiteral("+"),
-                            QStringLiteral("Inserisci nuova categoria"));
+    m_newCategoria = NamedToolButton(this, QStringLiteral("sbMusicaCategoriaInsert"), QStringLiteral("+"),
+                                     QStringLiteral("Inserisci nuova categoria"));
     place(g, 7, 0, QStringLiteral("Etichetta"), m_editore, 2);
     g->addWidget(m_newEditore, 7, 3);
     place(g, 8, 0, QStringLiteral("Collana"), m_collana, 2);
@@ -61,8 +62,8 @@ MusicPanel::MusicPanel(TArc &arc, ItemCommands &commands, QWidget *parent) : QWi
     place(g, 9, 2, QStringLiteral("Prezzo"), edit(this, QStringLiteral("eMusicaPrezzo"), ds, QStringLiteral("PREZZO")));
     place(g, 10, 0, QStringLiteral("Categoria"), m_categoria, 2);
     g->addWidget(m_newCategoria, 10, 3);
-    m_acquire = button(this, QStringLiteral("sbMusicaAcquisisci"), QStringLiteral("Immagine"),
-                       QStringLiteral("Acquisisci immagine"));
+    m_acquire = NamedToolButton(this, QStringLiteral("sbMusicaAcquisisci"), QStringLiteral("Immagine"),
+                                QStringLiteral("Acquisisci immagine"));
     g->addWidget(m_acquire, 11, 3);
 
     m_authors =

@@ -3,32 +3,15 @@
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun
-{
-    int code;
-    QString out, err;
-};
-
-CliRun cli(const QStringList &args, const QString &exe = testpaths::binDir() + QStringLiteral("/varnok-cli"),
-          const QString &workingDir = {})
-{
-    QProcess p;
-    if (!workingDir.isEmpty())
-        p.setWorkingDirectory(workingDir);
-    p.start(exe, args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(CliUpgrade, UpgradesThenFindsNothingToDo)
 {
@@ -36,12 +19,12 @@ TEST(CliUpgrade, UpgradesThenFindsNothingToDo)
     const QString file = dir.file(QStringLiteral("old.fdb"));
     catalogue_builder::build(testpaths::sourceDir() + QStringLiteral("/src/catalogue/schema"), file, 18);
 
-    CliRun first = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), QLatin1Char(':') + file});
+    CliRun first = RunCli({QStringLiteral("upgrade"), QStringLiteral("--database"), QLatin1Char(':') + file});
     EXPECT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith(QStringLiteral("Aggiornamento database:\nUpdate 19\n")));
     EXPECT_TRUE(first.out.endsWith(QStringLiteral("Aggiornamento completato con successo.\n")));
 
-    CliRun second = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), QLatin1Char(':') + file});
+    CliRun second = RunCli({QStringLiteral("upgrade"), QStringLiteral("--database"), QLatin1Char(':') + file});
     EXPECT_EQ(second.code, 0);
     EXPECT_TRUE(second.out.isEmpty());
 }
@@ -94,7 +77,7 @@ TEST(CliUpgrade, CommandLinesActOnlyOnTheCatalogueTheyName)
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(named);
         catalogue_builder::build(schema, named, 18);
-        const CliRun r = cli(c.args, exe, dir.file(QStringLiteral("work")));
+        const CliRun r = RunCli(c.args, exe, dir.file(QStringLiteral("work")));
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_EQ(revisionOf(named), c.upgradesNamed ? 25 : 18);
         EXPECT_EQ(revisionOf(beside), 18);
@@ -113,8 +96,8 @@ TEST(CliUpgrade, UnopenableCatalogueFailsWithTheEnginesReason)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(65536, 'x'));
     }
-    const CliRun missing = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), dir.file("absent.fdb")});
-    const CliRun broken = cli({QStringLiteral("upgrade"), QStringLiteral("--database"), damaged});
+    const CliRun missing = RunCli({QStringLiteral("upgrade"), QStringLiteral("--database"), dir.file("absent.fdb")});
+    const CliRun broken = RunCli({QStringLiteral("upgrade"), QStringLiteral("--database"), damaged});
     for (const CliRun &r : {missing, broken}) {
         EXPECT_EQ(r.code, 2);
         const QStringList lines = r.err.trimmed().split('\n');

@@ -2,28 +2,18 @@
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
-#include "support/TestPaths.h"
 #include "support/WorkbookReader.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ExportRun
+CliRun cli(const QStringList &args)
 {
-    int code;
-    QString out, err;
-};
-
-ExportRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(testpaths::binDir() + QStringLiteral("/varnok-cli"), QStringList{QStringLiteral("export")} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return RunCli(QStringList{QStringLiteral("export")} + args);
 }
 
 class ExportCli : public ::testing::Test
@@ -54,8 +44,8 @@ protected:
 
 TEST_F(ExportCli, DefaultListOfOneState)
 {
-    const ExportRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(),
-                             QStringLiteral("--state"), QStringLiteral("0")});
+    const CliRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(),
+                          QStringLiteral("--state"), QStringLiteral("0")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     WorkbookReader wb(target());
     ASSERT_TRUE(wb.ok()) << wb.error().toStdString();
@@ -67,8 +57,8 @@ TEST_F(ExportCli, DefaultListOfOneState)
 
 TEST_F(ExportCli, NamedFieldsOfEveryItem)
 {
-    const ExportRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(),
-                             QStringLiteral("--fields"), QStringLiteral("ID,cSTATO,TITOLO,NUMCOLL,TIPO")});
+    const CliRun r = cli({QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(),
+                          QStringLiteral("--fields"), QStringLiteral("ID,cSTATO,TITOLO,NUMCOLL,TIPO")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     WorkbookReader wb(target());
     ASSERT_EQ(wb.rowCount(), 4);
@@ -96,7 +86,7 @@ TEST_F(ExportCli, BadArgumentsAndFieldsFailWithoutAFile)
          1},
     };
     for (const auto &c : cases) {
-        const ExportRun r = cli(c.args);
+        const CliRun r = cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_FALSE(QFile::exists(target()) && QFile(target()).size() > 0) << c.args.join(' ').toStdString();

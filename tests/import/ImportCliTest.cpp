@@ -1,5 +1,6 @@
 // varnok-cli import as a user runs it, and a run killed half way.
 #include "support/CatalogueFixture.h"
+#include "support/CliRun.h"
 #include "support/TestPaths.h"
 
 #include "catalogue/fb/FbStatement.h"
@@ -21,18 +22,7 @@ protected:
         tr.reset();
         conn.detach();
     }
-    struct Run
-    {
-        int code;
-        QString out, err;
-    };
-    Run cli(const QStringList &args)
-    {
-        QProcess p;
-        p.start(testpaths::binDir() + QStringLiteral("/varnok-cli"), QStringList{QStringLiteral("import")} + args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun cli(const QStringList &args) { return RunCli(QStringList{QStringLiteral("import")} + args); }
     QString write(const QString &name, const QByteArray &bytes)
     {
         QFile f(tmp.file(name));
@@ -53,8 +43,10 @@ protected:
 
 TEST_F(ImportCliTest, ImportsACsvFileWithAMapping)
 {
-    const QString csv = write(QStringLiteral("libri.csv"), "Titolo\tChi\tTipo\nUno\tMario Rossi\tFilm\n\tMario Rossi\t\n");
-    Run r = cli(db() + QStringList{"--csv", csv, "--map", "titolo=TITOLO,Chi=_Autore,Tipo=tipo", "--separator", "tab"});
+    const QString csv =
+        write(QStringLiteral("libri.csv"), "Titolo\tChi\tTipo\nUno\tMario Rossi\tFilm\n\tMario Rossi\t\n");
+    CliRun r =
+        cli(db() + QStringList{"--csv", csv, "--map", "titolo=TITOLO,Chi=_Autore,Tipo=tipo", "--separator", "tab"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("Libri importati: 2\n"))) << r.out.toStdString();
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM LIBRI")).toInt(), 2);
@@ -65,12 +57,12 @@ TEST_F(ImportCliTest, ImportsACsvFileWithAMapping)
 TEST_F(ImportCliTest, FailsWithTheErrorTextWhenNothingWasImported)
 {
     const QString csv = write(QStringLiteral("male.csv"), "TITOLO;TIPO\nUno;Libro\nDue;Romanzo\n");
-    Run r = cli(db() + QStringList{"--csv", csv, "--map", "TITOLO=TITOLO,TIPO=TIPO"});
+    CliRun r = cli(db() + QStringList{"--csv", csv, "--map", "TITOLO=TITOLO,TIPO=TIPO"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Romanzo"))) << r.err.toStdString();
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM LIBRI")).toInt(), 0);
 
-    Run bad = cli(db() + QStringList{"--csv", csv, "--map", "TITOLO=NESSUNO"});
+    CliRun bad = cli(db() + QStringList{"--csv", csv, "--map", "TITOLO=NESSUNO"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("NESSUNO")));
 }
@@ -83,16 +75,18 @@ TEST_F(ImportCliTest, CopiesFromAnotherCatalogue)
         c.attach(QString(), other, {QStringLiteral("SYSDBA"), QString()});
         fb::Transaction t(c);
         t.start();
-        fb::Statement(t, QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (1, 'Alfa', 0, 0)")).execute();
-        fb::Statement(t, QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (2, 'Beta', 0, 0)")).execute();
+        fb::Statement(t, QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (1, 'Alfa', 0, 0)"))
+            .execute();
+        fb::Statement(t, QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (2, 'Beta', 0, 0)"))
+            .execute();
         t.commit();
     }
-    Run r = cli(db() + QStringList{"--from", other, "--title-like", "bet"});
+    CliRun r = cli(db() + QStringList{"--from", other, "--title-like", "bet"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("Libri importati: 1\n")));
     EXPECT_EQ(query(QStringLiteral("SELECT TITOLO FROM LIBRI")).toString(), QStringLiteral("Beta"));
 
-    Run none = cli(db() + QStringList{"--from", other, "--title-like", "zzz"});
+    CliRun none = cli(db() + QStringList{"--from", other, "--title-like", "zzz"});
     EXPECT_EQ(none.code, 1);
 }
 

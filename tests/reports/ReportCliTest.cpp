@@ -1,24 +1,15 @@
 // varnok-cli report: the stock list from a script.
 #include "ReportFixture.h"
 
-#include "support/TestPaths.h"
+#include "support/CliRun.h"
 
 #include <QFile>
 
 namespace {
 
-struct CliRun
-{
-    int code;
-    QString err;
-};
-
 CliRun cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(testpaths::binDir() + QStringLiteral("/varnok-cli"), QStringList{QStringLiteral("report")} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    return RunCli(QStringList{QStringLiteral("report")} + args);
 }
 
 class CliReport : public ReportFixture

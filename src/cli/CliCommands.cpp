@@ -54,11 +54,17 @@ public:
     }
 };
 
-void usage()
+void usage(FILE *out = stderr)
 {
-    std::fprintf(stderr, "usage: varnok-cli COMMAND [options]\n");
+    std::fprintf(out, "usage: varnok-cli COMMAND [options]\n");
     for (auto it = commands().cbegin(); it != commands().cend(); ++it)
-        std::fprintf(stderr, "  %s\n", qPrintable(it.value().usage));
+        std::fprintf(out, "  %s\n", qPrintable(it.value().usage));
+    std::fflush(out);
+}
+
+bool isHelp(const QString &word)
+{
+    return word == QLatin1String("--help") || word == QLatin1String("-h") || word == QLatin1String("help");
 }
 
 } // namespace
@@ -85,8 +91,13 @@ QString catalogueLocation(const QString &value)
     const qsizetype slash = value.indexOf(QLatin1Char('/'));
     if (colon > 0 && (slash < 0 || colon < slash))
         return value;
+    return QLatin1Char(':') + argumentPath(value);
+}
+
+QString argumentPath(const QString &value)
+{
     const QString base = startDirectory().isEmpty() ? QDir::currentPath() : startDirectory();
-    return QLatin1Char(':') + QDir::cleanPath(QDir(base).absoluteFilePath(value));
+    return QDir::cleanPath(QDir(base).absoluteFilePath(value));
 }
 
 void addFlag(const QString &name) { flagNames().insert(name); }
@@ -119,10 +130,19 @@ int run(const QStringList &argList)
     QStringList args = argList;
     if (args.isEmpty())
         return usageError(QStringLiteral("missing command"));
+    if (isHelp(args.first())) {
+        usage(stdout);
+        return ExitOk;
+    }
     if (!commands().contains(args.first()))
         return usageError(QStringLiteral("unknown command: %1").arg(args.first()));
     const QString name = args.takeFirst();
     const Command &command = commands()[name];
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fprintf(stdout, "usage: varnok-cli %s\n", qPrintable(command.usage));
+        std::fflush(stdout);
+        return ExitOk;
+    }
     Arguments a;
     while (!args.isEmpty()) {
         const QString word = args.takeFirst();

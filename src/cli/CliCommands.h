@@ -16,9 +16,11 @@ struct Arguments
 
 using Runner = std::function<int(const Arguments &)>;
 
-// Exit codes shared by the commands.
-constexpr int ExitUsage = 64;      // a command line that makes no sense
+// Exit codes shared by the commands: every command uses these for the same failure.
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;     // the run started but did not finish (nothing or part done)
 constexpr int ExitNoCatalogue = 2; // the catalogue cannot be opened (or upgraded)
+constexpr int ExitUsage = 64;      // a command line that makes no sense
 
 // OPTIONS are the names of the --name value options the command takes; any
 // other option (flags aside) is a usage error.
@@ -34,6 +36,10 @@ int run(const QStringList &args);
 // is a file path (relative to the directory the command was started in); a
 // location of the settings file form (":path", "server:path") is kept.
 QString catalogueLocation(const QString &value);
+// A file or folder path given on the command line, read against the folder the
+// command was started in (the program folder becomes current later). Every
+// path option goes through here.
+QString argumentPath(const QString &value);
 // Prints TEXT and the usage lines on standard error; returns ExitUsage.
 int usageError(const QString &text);
 

@@ -36,10 +36,12 @@ void useFields(SpreadsheetExport &writer, const QStringList &fields)
 int exportList(const cli::Arguments &args)
 {
     cli::prepareHeadless();
-    const QString target = args.options.value(QStringLiteral("xlsx"));
+    const QString target = args.options.contains(QStringLiteral("xlsx"))
+                               ? cli::argumentPath(args.options.value(QStringLiteral("xlsx")))
+                               : QString();
     if (target.isEmpty()) {
         fail(QStringLiteral("export: --xlsx FILE is required"));
-        return 2;
+        return cli::ExitUsage;
     }
     QString condition;
     if (args.has(QStringLiteral("state"))) {
@@ -47,7 +49,7 @@ int exportList(const cli::Arguments &args)
         const int state = args.options.value(QStringLiteral("state")).toInt(&ok);
         if (!ok || state < 0) {
             fail(QStringLiteral("export: --state takes a state code (0-6)"));
-            return 2;
+            return cli::ExitUsage;
         }
         condition = QStringLiteral("STATO = %1").arg(state);
     }
@@ -58,7 +60,7 @@ int exportList(const cli::Arguments &args)
                 fields << f.trimmed();
         if (fields.isEmpty()) {
             fail(QStringLiteral("export: --fields names no field"));
-            return 2;
+            return cli::ExitUsage;
         }
     }
 
@@ -68,7 +70,7 @@ int exportList(const cli::Arguments &args)
         prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false);
     if (!arc.Connected())
-        return 1;
+        return cli::ExitNoCatalogue;
     arc.FillCodedLists(prefs().Commercio);
     // The status condition only: the run opens the list itself.
     arc.StatusCondition = condition;

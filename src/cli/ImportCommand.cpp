@@ -104,16 +104,16 @@ int import(const cli::Arguments &args)
     const QString from = args.options.value(QStringLiteral("from"));
     if (csv.isEmpty() == from.isEmpty()) {
         std::fprintf(stderr, "import: give either --csv FILE or --from OTHER.fdb\n");
-        return 2;
+        return cli::ExitUsage;
     }
-    const QString file = QFileInfo(csv.isEmpty() ? from : csv).absoluteFilePath();
+    const QString file = cli::argumentPath(csv.isEmpty() ? from : csv);
     cli::prepareHeadless();
     TArc arc; // reads the settings file: the location given here goes after it
     if (args.options.contains(QStringLiteral("database")))
         prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false);
     if (!arc.Connected() || !arc.TLibri.Active())
-        return 1;
+        return cli::ExitNoCatalogue;
     arc.FillCodedLists(prefs().Commercio);
     int code = 1;
     try {

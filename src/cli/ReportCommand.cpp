@@ -12,10 +12,11 @@ namespace {
 
 int report(const cli::Arguments &args)
 {
-    const QString pdf = args.options.value(QStringLiteral("pdf"));
+    const QString pdf =
+        args.options.contains(QStringLiteral("pdf")) ? cli::argumentPath(args.options.value(QStringLiteral("pdf"))) : QString();
     if (pdf.isEmpty()) {
         std::fprintf(stderr, "report: --pdf FILE is required\n");
-        return 2;
+        return cli::ExitUsage;
     }
     QString condition;
     if (args.options.contains(QStringLiteral("state"))) {
@@ -24,7 +25,7 @@ int report(const cli::Arguments &args)
         const int state = args.options.value(QStringLiteral("state")).toInt(&ok);
         if (!ok || state < 0 || state > 6) {
             std::fprintf(stderr, "report: --state takes a state code from 0 to 6\n");
-            return 2;
+            return cli::ExitUsage;
         }
         condition = QStringLiteral("STATO = ") + QString::number(state);
     }
@@ -34,6 +35,8 @@ int report(const cli::Arguments &args)
         if (args.options.contains(QStringLiteral("database")))
             prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
         arc.OpenCatalogue(false, false);
+        if (!arc.Connected() || !arc.TLibri.Active())
+            return cli::ExitNoCatalogue;
         // The browse statement as the status filter makes it; the report runs it itself.
         arc.Varnok.Close();
         arc.Varnok.DeleteWhere();
@@ -48,7 +51,7 @@ int report(const cli::Arguments &args)
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "report: %s\n", qPrintable(ErrorText(e)));
-        return 2;
+        return cli::ExitFailure;
     }
 }
 

@@ -47,7 +47,7 @@ int sync(const cli::Arguments &args)
     if (operation == SyncOperations::DeleteAll && !args.has(QStringLiteral("yes"))) {
         std::fprintf(stderr, "sync: --operation %d deletes every product of the shop; add --yes to go ahead\n",
                      SyncOperations::DeleteAll);
-        return 2;
+        return cli::ExitUsage;
     }
     std::array<bool, 8> kinds{true, true, true, true, true, true, true, true};
     if (args.options.contains(QStringLiteral("kinds")) &&
@@ -62,7 +62,7 @@ int sync(const cli::Arguments &args)
     if (!arc.Connected())
         return cli::ExitNoCatalogue;
     if (!arc.TLibri.Active())
-        return 1;
+        return cli::ExitNoCatalogue;
 
     StdoutLog log;
     SyncEngine engine(arc, prefs());

@@ -59,7 +59,7 @@ TEST_F(SyncTest, CommandLineRunsTheSameEngine)
 
     // Emptying the shop needs to be confirmed.
     const CliRun unconfirmed = cli({QStringLiteral("--operation"), QStringLiteral("12")});
-    EXPECT_EQ(unconfirmed.code, 2);
+    EXPECT_EQ(unconfirmed.code, 64);
     EXPECT_TRUE(unconfirmed.err.contains(QStringLiteral("--yes"))) << unconfirmed.err.toStdString();
     EXPECT_EQ(count("uc_products"), 1);
     const CliRun confirmed = cli({QStringLiteral("--operation"), QStringLiteral("12"), QStringLiteral("--yes")});

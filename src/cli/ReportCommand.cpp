@@ -12,8 +12,9 @@ namespace {
 
 int report(const cli::Arguments &args)
 {
-    const QString pdf =
-        args.options.contains(QStringLiteral("pdf")) ? cli::argumentPath(args.options.value(QStringLiteral("pdf"))) : QString();
+    const QString pdf = args.options.contains(QStringLiteral("pdf"))
+                            ? cli::argumentPath(args.options.value(QStringLiteral("pdf")))
+                            : QString();
     if (pdf.isEmpty()) {
         std::fprintf(stderr, "report: --pdf FILE is required\n");
         return cli::ExitUsage;
@@ -34,7 +35,12 @@ int report(const cli::Arguments &args)
         TArc arc;
         if (args.options.contains(QStringLiteral("database")))
             prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
-        arc.OpenCatalogue(false, false);
+        try {
+            arc.OpenCatalogue(false, false);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "report: %s\n", qPrintable(ErrorText(e)));
+            return cli::ExitNoCatalogue;
+        }
         if (!arc.Connected() || !arc.TLibri.Active())
             return cli::ExitNoCatalogue;
         // The browse statement as the status filter makes it; the report runs it itself.
@@ -46,9 +52,9 @@ int report(const cli::Arguments &args)
         list.SetShowTotal(args.has(QStringLiteral("total")));
         if (!list.WritePdf(pdf)) {
             std::fprintf(stderr, "Nessun libro da stampare.\n");
-            return 1;
+            return cli::ExitFailure;
         }
-        return 0;
+        return cli::ExitOk;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "report: %s\n", qPrintable(ErrorText(e)));
         return cli::ExitFailure;

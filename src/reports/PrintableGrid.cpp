@@ -25,7 +25,7 @@ void TDBSGrid::SetRowCount(int n)
 
 TCellOptions &TDBSGrid::CellOptions(int col, int row)
 {
-    if (col < 0 || row < 0 || col >= 65536 || row >= 65536)
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         throw EPrintGridException("Error during \"AddNewCellOptions\"");
     std::shared_ptr<TCellOptions> &o = m_options[key(col, row)];
     if (!o)
@@ -35,7 +35,7 @@ TCellOptions &TDBSGrid::CellOptions(int col, int row)
 
 const TCellOptions *TDBSGrid::FindCellOptions(int col, int row) const
 {
-    if (col < 0 || row < 0 || col >= 65536 || row >= 65536)
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return nullptr;
     const auto it = m_options.constFind(key(col, row));
     return it == m_options.constEnd() ? nullptr : it->get();
@@ -65,8 +65,8 @@ void TQRGrid::drawCell(report::Canvas &canvas, int c, int row, const QRectF &cel
         canvas.drawLine(QLineF(cell.topLeft(), cell.topRight()), pen);
         canvas.drawLine(QLineF(cell.bottomLeft(), cell.bottomRight()), pen);
     }
-    const QRectF area = cell.adjusted(g.VertLines ? pen : 0, g.HorzLines ? pen : 0, g.VertLines ? -pen : 0,
-                                      g.HorzLines ? -pen : 0);
+    const QRectF area =
+        cell.adjusted(g.VertLines ? pen : 0, g.HorzLines ? pen : 0, g.VertLines ? -pen : 0, g.HorzLines ? -pen : 0);
     QString text = g.Cell(c, row);
     const TCellOptions *o = g.FindCellOptions(c, row);
     Qt::Alignment align = o ? o->Alignment : Qt::AlignLeft;

@@ -56,7 +56,7 @@ public:
     QString Cell(int col, int row) const { return m_cells.value(key(col, row)); }
     void SetCell(int col, int row, const QString &text) { m_cells.insert(key(col, row), text); }
     // The options of a cell, created on first use; throws EPrintGridException
-    // for a cell beyond the grid's size limit.
+    // for a cell outside the grid.
     TCellOptions &CellOptions(int col, int row);
     const TCellOptions *FindCellOptions(int col, int row) const;
 
@@ -67,11 +67,12 @@ public:
     std::function<void()> BeforePrint, AfterPrint;
 
 private:
-    static quint32 key(int col, int row) { return quint32(col) << 16 | quint32(row); }
+    // Column and row each keep 32 bits: any row count of a data set fits.
+    static quint64 key(int col, int row) { return quint64(quint32(col)) << 32 | quint32(row); }
     int m_cols = 0, m_rows = 0;
     std::vector<int> m_colWidths, m_rowHeights;
-    QHash<quint32, QString> m_cells;
-    QHash<quint32, std::shared_ptr<TCellOptions>> m_options;
+    QHash<quint64, QString> m_cells;
+    QHash<quint64, std::shared_ptr<TCellOptions>> m_options;
 };
 
 class TQRGrid

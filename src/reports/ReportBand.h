@@ -16,6 +16,9 @@ struct TextBox
     Qt::Alignment alignment = Qt::AlignLeft;
     // The band grows to show every line; otherwise the lines that fit the box.
     bool stretch = false;
+    // A number: never broken or cut, on one line in a font made smaller
+    // until the whole text fits the box's width.
+    bool fit = false;
     std::function<QString()> text;
 };
 
@@ -34,7 +37,7 @@ struct Band
     TextBox &add(double left, double width, const QFont &font, Qt::Alignment alignment, std::function<QString()> text,
                  bool stretch = false)
     {
-        texts.push_back({left, 0, width, height, font, alignment, stretch, std::move(text)});
+        texts.push_back({left, 0, width, height, font, alignment, stretch, false, std::move(text)});
         return texts.back();
     }
 };

@@ -56,6 +56,29 @@ struct BandReport::Run
     double y = 0, bottom = 0, width = 0, contentTop = 0;
     std::vector<LaidText> laid;
 
+    // TEXT on one line of WIDTH pixels, in BOX's font or, when that is too
+    // wide, in the size that makes it fit.
+    std::unique_ptr<QTextLayout> fittedLine(const QString &text, const TextBox &box, double width)
+    {
+        QFont font = box.font;
+        QTextOption option(box.alignment);
+        option.setWrapMode(QTextOption::NoWrap);
+        for (int attempt = 0;; ++attempt) {
+            auto layout = std::make_unique<QTextLayout>(text, font, c.metricsDevice());
+            layout->setTextOption(option);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+            layout->endLayout();
+            const double natural = line.naturalTextWidth();
+            if (natural <= width || attempt == 4)
+                return layout;
+            // Text widths follow the size closely (no hinting); a little under, so rounding cannot overshoot.
+            font.setPointSizeF(font.pointSizeF() * width / natural * 0.98);
+        }
+    }
+
     // Lays BAND's texts out; its height in pixels.
     double layout(const Band &band)
     {
@@ -66,23 +89,29 @@ struct BandReport::Run
             if (text.isEmpty())
                 continue;
             LaidText t;
-            t.layout = std::make_unique<QTextLayout>(text, box.font, c.metricsDevice());
-            QTextOption option(box.alignment);
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            t.layout->setTextOption(option);
             const double w = c.mmToX(box.width), boxHeight = c.mmToY(box.height);
             double textHeight = 0;
-            t.layout->beginLayout();
-            for (QTextLine line = t.layout->createLine(); line.isValid(); line = t.layout->createLine()) {
-                line.setLineWidth(w);
-                line.setPosition(QPointF(0, textHeight));
-                // A fixed box shows the lines that fit, and always the first.
-                if (!box.stretch && t.lines > 0 && textHeight + line.height() > boxHeight + 0.5)
-                    break;
-                textHeight += line.height();
-                ++t.lines;
+            if (box.fit) {
+                t.layout = fittedLine(text, box, w);
+                t.lines = 1;
+                textHeight = t.layout->lineAt(0).height();
+            } else {
+                t.layout = std::make_unique<QTextLayout>(text, box.font, c.metricsDevice());
+                QTextOption option(box.alignment);
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                t.layout->setTextOption(option);
+                t.layout->beginLayout();
+                for (QTextLine line = t.layout->createLine(); line.isValid(); line = t.layout->createLine()) {
+                    line.setLineWidth(w);
+                    line.setPosition(QPointF(0, textHeight));
+                    // A fixed box shows the lines that fit, and always the first.
+                    if (!box.stretch && t.lines > 0 && textHeight + line.height() > boxHeight + 0.5)
+                        break;
+                    textHeight += line.height();
+                    ++t.lines;
+                }
+                t.layout->endLayout();
             }
-            t.layout->endLayout();
             t.origin = QPointF(c.mmToX(box.left), c.mmToY(box.top));
             t.cell = QRectF(t.origin, QSizeF(w, box.stretch ? std::max(textHeight, boxHeight) : boxHeight));
             if (box.stretch)

@@ -41,7 +41,8 @@ bool writePdf(BandReport &report, const QString &path)
 
 namespace {
 
-const char *const kColumns[] = {"ID", "TITOLO", "CAUTORI", "CEDITORE", "CCOLLANA", "NUMCOLL", "CONDIZIONI", "PREZZO", "LEM"};
+const char *const kColumns[] = {"ID",      "TITOLO",     "CAUTORI", "CEDITORE", "CCOLLANA",
+                                "NUMCOLL", "CONDIZIONI", "PREZZO",  "LEM"};
 
 } // namespace
 
@@ -76,10 +77,14 @@ TqrElenco1::TqrElenco1(const SqlQuery &browse) : m_rows(browse, QStringLiteral("
         double left, width;
         Qt::Alignment alignment;
     } captions[] = {
-        {"Num", 0, 8.7, Qt::AlignLeft},          {"Titolo", 9.5, 61.6, Qt::AlignLeft},
-        {"Autore", 72.0, 48.9, Qt::AlignLeft},   {"Editore", 121.7, 27.8, Qt::AlignLeft},
-        {"Collana", 150.3, 27.8, Qt::AlignLeft}, {"N°", 189.4, 7.7, Qt::AlignHCenter},
-        {"Condizioni", 197.9, 27.8, Qt::AlignLeft}, {"€", 259.3, 9.8, Qt::AlignRight},
+        {"Num", 0, 8.7, Qt::AlignLeft},
+        {"Titolo", 9.5, 61.6, Qt::AlignLeft},
+        {"Autore", 72.0, 48.9, Qt::AlignLeft},
+        {"Editore", 121.7, 27.8, Qt::AlignLeft},
+        {"Collana", 150.3, 27.8, Qt::AlignLeft},
+        {"N°", 189.4, 7.7, Qt::AlignHCenter},
+        {"Condizioni", 197.9, 27.8, Qt::AlignLeft},
+        {"€", 259.3, 9.8, Qt::AlignRight},
         {"lem", 269.9, 6.6, Qt::AlignRight},
     };
     for (const auto &c : captions) {
@@ -96,15 +101,22 @@ TqrElenco1::TqrElenco1(const SqlQuery &browse) : m_rows(browse, QStringLiteral("
         Qt::Alignment alignment;
         bool stretch;
     } cells[] = {
-        {Id, 0, 8.7, Qt::AlignLeft, false},          {Titolo, 9.5, 61.6, Qt::AlignLeft, true},
-        {Autori, 72.0, 48.9, Qt::AlignLeft, true},   {Editore, 121.7, 27.8, Qt::AlignLeft, false},
-        {Collana, 150.3, 38.4, Qt::AlignLeft, false}, {NumColl, 189.4, 7.7, Qt::AlignRight, false},
-        {Condizioni, 197.9, 59.5, Qt::AlignLeft, false}, {Prezzo, 259.3, 9.8, Qt::AlignRight, false},
+        {Id, 0, 8.7, Qt::AlignLeft, false},
+        {Titolo, 9.5, 61.6, Qt::AlignLeft, true},
+        {Autori, 72.0, 48.9, Qt::AlignLeft, true},
+        {Editore, 121.7, 27.8, Qt::AlignLeft, false},
+        {Collana, 150.3, 38.4, Qt::AlignLeft, false},
+        {NumColl, 189.4, 7.7, Qt::AlignRight, false},
+        {Condizioni, 197.9, 59.5, Qt::AlignLeft, false},
+        {Prezzo, 259.3, 9.8, Qt::AlignRight, false},
         {Lem, 269.9, 6.6, Qt::AlignRight, false},
     };
     for (const auto &c : cells) {
         const Col col = c.col;
-        r.detail.add(c.left, c.width, text, c.alignment, [this, col] { return cell(col); }, c.stretch);
+        report::TextBox &box = r.detail.add(
+            c.left, c.width, text, c.alignment, [this, col] { return cell(col); }, c.stretch);
+        // Numbers print whole on one line, in a smaller font where they are wider than the column.
+        box.fit = col == Id || col == NumColl || col == Prezzo || col == Lem;
     }
     // The running total follows the price cells as they print.
     r.detail.beforePrint = [this] { m_total += m_rows.number(m_cols[Prezzo]); };
@@ -113,8 +125,9 @@ TqrElenco1::TqrElenco1(const SqlQuery &browse) : m_rows(browse, QStringLiteral("
     r.summary.lineAbove = true;
     r.summary.enabled = false;
     // Right-aligned under the price column.
-    r.summary.add(219.1, 50.0, text, Qt::AlignRight,
-                  [this] { return FormatFloat(QStringLiteral("#,##0.00"), m_total); });
+    r.summary
+        .add(219.1, 50.0, text, Qt::AlignRight, [this] { return FormatFloat(QStringLiteral("#,##0.00"), m_total); })
+        .fit = true;
 }
 
 int TqrElenco1::Render(report::Canvas &canvas)

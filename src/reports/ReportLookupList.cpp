@@ -23,7 +23,11 @@ const LookupDef kTables[] = {
     {"Formati", "Elenco Formati", &TArc::TFormati, {"ID", "NOME", ""}, {"ID", "NOME", ""}},
     {"Supporti", "Elenco Supporti", &TArc::TSupporti, {"ID", "NOME", ""}, {"ID", "NOME", ""}},
     {"Audio", "Elenco Audio", &TArc::TTipoAudio, {"ID", "NOME", ""}, {"ID", "NOME", ""}},
-    {"Tipo Autori", "Elenco Tipo Autori", &TArc::TTipoAut, {"ID", "DESCRIZIONE", "ABBREVIAZIONE"}, {"ID", "DESCR", "SHORT"}},
+    {"Tipo Autori",
+     "Elenco Tipo Autori",
+     &TArc::TTipoAut,
+     {"ID", "DESCRIZIONE", "ABBREVIAZIONE"},
+     {"ID", "DESCR", "SHORT"}},
 };
 
 } // namespace
@@ -61,10 +65,13 @@ TqrElencoGenerico::TqrElencoGenerico()
     r.detail.height = 5.3;
     for (int i = 0; i < 3; ++i) {
         r.columnHeader.add(lefts[i], captionWidths[i], bold, Qt::AlignLeft, [this, i] { return m_captions.value(i); });
-        r.detail.add(lefts[i], fieldWidths[i], text, Qt::AlignLeft, [this, i] {
-            const Field *f = m_fields.value(i).isEmpty() ? nullptr : m_table->FindField(m_fields.value(i));
-            return f ? f->DisplayText() : QString();
-        });
+        r.detail
+            .add(lefts[i], fieldWidths[i], text, Qt::AlignLeft,
+                 [this, i] {
+                     const Field *f = m_fields.value(i).isEmpty() ? nullptr : m_table->FindField(m_fields.value(i));
+                     return f ? f->DisplayText() : QString();
+                 })
+            .fit = i == 0; // the ID, whole on one line
     }
 }
 

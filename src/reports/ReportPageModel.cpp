@@ -2,6 +2,8 @@
 
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace report {
 
 const PageText *Page::find(const QString &text, bool partial) const
@@ -50,6 +52,7 @@ void PageModel::drawText(const QTextLayout &layout, int lines, const QPointF &or
     for (int i = 0; i < lines; ++i) {
         const QTextLine line = layout.lineAt(i);
         t.lines << layout.text().mid(line.textStart(), line.textLength()).trimmed();
+        t.textWidth = std::max(t.textWidth, toMm(line.naturalTextWidth(), false));
     }
     m_pages.back().texts.push_back(std::move(t));
 }

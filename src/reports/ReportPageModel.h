@@ -13,10 +13,11 @@ namespace report {
 
 struct PageText
 {
-    QRectF cell;       // the box, mm
-    QPointF origin;    // where the first line starts, mm
-    QStringList lines; // the lines drawn
-    QFont font;
+    QRectF cell;          // the box, mm
+    QPointF origin;       // where the first line starts, mm
+    QStringList lines;    // the lines drawn
+    QFont font;           // as drawn (a number's may be smaller than its box's)
+    double textWidth = 0; // mm, of the widest line drawn
     QString text() const { return lines.join(QLatin1Char(' ')); }
 };
 

@@ -141,6 +141,21 @@ TEST(PrintableGrid, CellOptionsAlignAndEmbolden)
     }
 }
 
+TEST(PrintableGrid, RowsBeyondSixteenBitsKeepTheirOwnCells)
+{
+    TDBSGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(70002);
+    grid.SetCell(1, 4464, QStringLiteral("b"));
+    grid.SetCell(0, 70000, QStringLiteral("a")); // once the same key as (1, 4464)
+    grid.CellOptions(0, 70001).Alignment = Qt::AlignRight;
+    EXPECT_EQ(grid.Cell(1, 4464), QStringLiteral("b"));
+    EXPECT_EQ(grid.Cell(0, 70000), QStringLiteral("a"));
+    EXPECT_EQ(grid.FindCellOptions(0, 70001)->Alignment, Qt::AlignRight);
+    EXPECT_EQ(grid.FindCellOptions(1, 4465), nullptr);
+    EXPECT_THROW(grid.CellOptions(2, 0), EPrintGridException);
+}
+
 TEST(PrintableGrid, TitleAndCommentInTheHeader)
 {
     auto grid = makeGrid(1, 1, 100);
@@ -194,6 +209,33 @@ TEST_F(DataGridPrint, CopiesColumnsTitlesAndRowsOfTheScreenGrid)
     EXPECT_TRUE(previews[0]->pages()[0].find(QStringLiteral("Ruoli")));
     EXPECT_TRUE(previews[0]->pages()[0].find(QStringLiteral("Lettore")));
     EXPECT_FALSE(arc->TTipoAut.ControlsDisabled());
+}
+
+TEST_F(DataGridPrint, AGridOfMoreThan65536RowsPrintsEveryRow)
+{
+    open();
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) "
+        "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 300) "
+        "SELECT (A.I - 1) * 300 + B.I, 'T' || ((A.I - 1) * 300 + B.I), 0, 0, 0 FROM N A CROSS JOIN N B "
+        "WHERE (A.I - 1) * 300 + B.I <= 70000"));
+    arc->ReopenBrowse();
+    DBGrid grid;
+    grid.SetDataSource(&arc->DSLibriBrowse);
+    DBGridColumn id(QStringLiteral("ID"), QStringLiteral("Num"), 60);
+    id.Alignment = Qt::AlignRight;
+    grid.SetColumns({id, DBGridColumn(QStringLiteral("TITOLO"), QStringLiteral("Titolo"), 200)});
+    reports::PrintDataGrid(QStringLiteral("Tutti"), QString(), EWidthMode::ewmShrink, QPageLayout::Portrait, &grid);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(previews.size(), 1u);
+    const report::Page &last = previews[0]->pages().back();
+    const report::PageText *row = last.find(QStringLiteral("T70000"));
+    ASSERT_TRUE(row);
+    // The number beside the last title is the last item's, right-aligned.
+    bool number = false;
+    for (const report::PageText &t : last.texts)
+        number = number || (t.text() == QStringLiteral("70000") && std::abs(t.cell.top() - row->cell.top()) < 0.01);
+    EXPECT_TRUE(number);
 }
 
 } // namespace

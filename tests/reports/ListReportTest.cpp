@@ -1,6 +1,8 @@
 // The list report: bands, positions, total, pages and the PDF it writes.
 #include "ReportFixture.h"
 
+#include "support/SmallDisk.h"
+
 #include "reports/ReportList.h"
 #include "reports/ReportListCommands.h"
 
@@ -14,7 +16,8 @@ class ListReport : public ReportFixture
 protected:
     void item(int id, const QString &title, const QString &price, const QString &extra = {})
     {
-        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, PREZZO, MODIFICATO%1) VALUES (%2, '%3', 0, 0, %4, 0%5)")
+        exec(QStringLiteral(
+                 "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, PREZZO, MODIFICATO%1) VALUES (%2, '%3', 0, 0, %4, 0%5)")
                  .arg(extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(QLatin1Char('='), 0, 0))
                  .arg(id)
                  .arg(title)
@@ -71,9 +74,8 @@ TEST_F(ListReport, BandsSitWhereTheLayoutPutsThem)
         const char *text;
         double left, top, width;
     } at[] = {
-        {"Pagina 1", 0, 0, 60},       {"03/03/2031", 246.6, 0, 29.9}, {"Num", 0, 5.3, 8.7},
-        {"Titolo", 9.5, 5.3, 61.6},   {"N°", 189.4, 5.3, 7.7},        {"lem", 269.9, 5.3, 6.6},
-        {"Uno", 9.5, 11.65, 61.6},    {"1,00", 259.3, 11.65, 9.8},
+        {"Pagina 1", 0, 0, 60},  {"03/03/2031", 246.6, 0, 29.9}, {"Num", 0, 5.3, 8.7},      {"Titolo", 9.5, 5.3, 61.6},
+        {"N°", 189.4, 5.3, 7.7}, {"lem", 269.9, 5.3, 6.6},       {"Uno", 9.5, 11.65, 61.6}, {"1,00", 259.3, 11.65, 9.8},
     };
     for (const auto &a : at) {
         const report::PageText *t = page.find(QString::fromUtf8(a.text));
@@ -125,6 +127,56 @@ TEST_F(ListReport, LongTitleGrowsTheBandLongPublisherStaysInIt)
     EXPECT_NEAR(std::abs(page.find(QStringLiteral("Dopo"))->cell.top() - breve->cell.top()), 4.8, 0.01);
 }
 
+TEST_F(ListReport, TheWidestNumbersPrintWholeOnOneLineInsideTheirColumns)
+{
+    open();
+    // The widest value of each number column, and the prices that came out cut.
+    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO, NUMCOLL, PREZZO, LEM) "
+                        "VALUES (2147483647, 'Largo', 0, 0, 0, '88888888', -999999999999.99, -999999999999.99)"));
+    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO, NUMCOLL, PREZZO, LEM) "
+                        "VALUES (1, 'Solito', 0, 0, 0, '7', 1234.5, 104.48)"));
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO, PREZZO) VALUES (2, 'Caro', 0, 0, 0, 12345.67)"));
+    arc->ReopenBrowse();
+    auto model = render(true);
+    ASSERT_EQ(model->pages().size(), 1u);
+    const report::Page &page = model->pages()[0];
+    const struct
+    {
+        const char *text;
+        double left, width;
+    } numbers[] = {
+        {"2147483647", 0, 8.7},
+        {"88888888", 189.4, 7.7},
+        {"-999.999.999.999,99", 259.3, 9.8},
+        {"-999999999999,99", 269.9, 6.6},
+        {"1.234,50", 259.3, 9.8},
+        {"104,48", 269.9, 6.6},
+        {"12.345,67", 259.3, 9.8},
+        {"-999.999.986.419,82", 219.1, 50.0},
+    };
+    for (const auto &n : numbers) {
+        SCOPED_TRACE(n.text);
+        const report::PageText *t = page.find(QString::fromUtf8(n.text));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->lines.size(), 1);
+        EXPECT_NEAR(t->cell.left(), n.left, 0.05);
+        EXPECT_LE(t->textWidth, n.width + 0.01);
+        EXPECT_GT(t->font.pointSizeF(), 2.0);
+    }
+    // A number that fits keeps the column's size.
+    EXPECT_EQ(page.find(QStringLiteral("7"))->font.pointSizeF(), 8.0);
+
+    const QString path = dir.file(QStringLiteral("numeri.pdf"));
+    TqrElenco1 list(arc->Varnok);
+    ASSERT_TRUE(list.WritePdf(path));
+    const QString text = pdfText(path);
+    for (const auto &n : numbers) {
+        if (std::string(n.text) != "-999.999.986.419,82") // no total in the PDF
+            EXPECT_TRUE(text.contains(QString::fromUtf8(n.text))) << n.text;
+    }
+}
+
 TEST_F(ListReport, TotalCountsEmptyPricesAsZeroAndOnlyWhenAsked)
 {
     open();
@@ -159,7 +211,8 @@ TEST_F(ListReport, ManyRowsRunOverPagesWithHeadersOnEach)
         EXPECT_TRUE(page.find(QStringLiteral("Pagina %1").arg(p + 1))) << p;
         EXPECT_TRUE(page.find(QStringLiteral("Titolo"))) << p;
         for (const report::PageText &t : page.texts) {
-            if (std::abs(t.cell.left() - 9.5) < 0.01 && t.text().startsWith(QLatin1Char('T')) && t.text() != QStringLiteral("Titolo"))
+            if (std::abs(t.cell.left() - 9.5) < 0.01 && t.text().startsWith(QLatin1Char('T')) &&
+                t.text() != QStringLiteral("Titolo"))
                 ++rows;
             EXPECT_LE(t.cell.bottom(), 190.01) << p;
         }
@@ -196,6 +249,38 @@ TEST_F(ListReport, PdfCommandAsksForTheFileAndWritesTheListWithoutTotal)
     reports::PrintListPdf(*arc);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(arc->Varnok.ControlsDisabled());
+}
+
+TEST_F(ListReport, PdfThatCannotBeWrittenIsToldAndAnEarlierFileStays)
+{
+    open();
+    addItems(300);
+    arc->ReopenBrowse();
+    SmallDisk disk(dir.file(QStringLiteral("small")), 16);
+    const QByteArray earlier(8 * 1024, 'x');
+    QStringList targets{dir.file(QStringLiteral("nessuna/lista.pdf"))};
+    if (disk.available()) {
+        QFile f(disk.file(QStringLiteral("lista.pdf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(earlier), earlier.size());
+        targets << f.fileName();
+    }
+    for (const QString &path : targets) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.clear();
+        dialogs.queueFile(path);
+        reports::PrintListPdf(*arc);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Attenzione:|Il PDF non è stato scritto: ")))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_FALSE(arc->Varnok.ControlsDisabled());
+    }
+    EXPECT_FALSE(QFile::exists(targets[0]));
+    if (!disk.available())
+        GTEST_SKIP() << "the full disk needs a tmpfs, which only root can mount";
+    QFile f(targets[1]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
 }
 
 TEST_F(ListReport, EmptyListIsToldAndWritesNoFile)
@@ -239,9 +324,10 @@ TEST_F(ListReport, KeysFirstReadsRowsInBatchesInTheirOrder)
 {
     open();
     // More than two batches of rows, in one statement; the series number orders them backwards.
-    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO, NUMCOLL) "
-                        "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
-                        "SELECT I, 'T' || I, 0, 0, 0, 601 - I FROM N"));
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO, NUMCOLL) "
+        "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
+        "SELECT I, 'T' || I, 0, 0, 0, 601 - I FROM N"));
     arc->ReopenBrowse();
     report::QueryCursor keyed(arc->Varnok, QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
     report::QueryCursor whole(arc->Varnok);

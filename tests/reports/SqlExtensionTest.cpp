@@ -22,7 +22,8 @@ protected:
     void statement(int id, const QString &description, const QString &code, const QString &fields)
     {
         exec(QStringLiteral("DELETE FROM XSQL WHERE ID = %1").arg(id));
-        fb::Statement st(arc->TransFB, QStringLiteral("INSERT INTO XSQL (ID, DESCRIZIONE, CODE, CAMPI) VALUES (?, ?, ?, ?)"));
+        fb::Statement st(arc->TransFB,
+                         QStringLiteral("INSERT INTO XSQL (ID, DESCRIZIONE, CODE, CAMPI) VALUES (?, ?, ?, ?)"));
         st.setParamAt(0, id);
         st.setParamAt(1, description);
         st.setParamAt(2, code);
@@ -91,7 +92,8 @@ TEST_F(SqlExtension, ShowsTheResultWithTheNumberFormatOfItsFields)
 TEST_F(SqlExtension, FieldListNamingNoFieldIsReportedAndTheWindowOpens)
 {
     open();
-    statement(3, QStringLiteral("Conteggio"), QStringLiteral("SELECT COUNT(*) AS N FROM LIBRI"), QStringLiteral("NESSUNO"));
+    statement(3, QStringLiteral("Conteggio"), QStringLiteral("SELECT COUNT(*) AS N FROM LIBRI"),
+              QStringLiteral("NESSUNO"));
     TFSQLExtension w(*arc);
     EXPECT_TRUE(run(w, 3));
     ASSERT_EQ(dialogs.shown().size(), 1);
@@ -113,6 +115,24 @@ TEST_F(SqlExtension, FailingStatementIsReportedAndChangesNothing)
         EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("DoExtension"));
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM LIBRI")).toInt(), 2);
+}
+
+TEST_F(SqlExtension, AStatementThatWritesWhileReturningRowsChangesNothing)
+{
+    open();
+    addItems(2);
+    statement(6, QStringLiteral("Furbo"),
+              QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN "
+                             "UPDATE LIBRI SET TITOLO = 'cambiato' WHERE ID = 1; N = 1; SUSPEND; END"),
+              QString());
+    TFSQLExtension w(*arc);
+    dialogs.clear();
+    run(w, 6);
+    arc->TransFB.commitRetaining(); // what the next saved item does
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("DoExtension"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 1")).toString(), QStringLiteral("T1"));
+    EXPECT_FALSE(w.ReadOnlyTransaction.isActive());
 }
 
 TEST_F(SqlExtension, EachStatementKeepsItsOwnColumnWidths)
@@ -141,8 +161,8 @@ TEST_F(SqlExtension, PrintsInTheChosenOrientationShrunkToThePage)
     QStringList columns;
     for (int i = 0; i < 12; ++i)
         columns << QStringLiteral("'colonna larga numero %1' AS C%1").arg(i);
-    statement(6, QStringLiteral("Larga"), QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(columns.join(QStringLiteral(", "))),
-              QString());
+    statement(6, QStringLiteral("Larga"),
+              QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(columns.join(QStringLiteral(", "))), QString());
     TFSQLExtension w(*arc);
     EXPECT_EQ(w.cbOrientamento->currentText(), QStringLiteral("Verticale"));
     run(w, 6, [&] {

@@ -15,8 +15,9 @@ namespace reports {
 // The data set ends on its last record.
 std::unique_ptr<TDBSGrid> PrintableGridOf(DBGrid *grid);
 
-// Previews GRID under TITLE and COMMENT (shown when not empty). Errors are swallowed.
-void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode,
-                   QPageLayout::Orientation orientation, DBGrid *grid, QWidget *parent = nullptr);
+// Previews GRID under TITLE and COMMENT (shown when not empty). A failure,
+// or a grid too large for memory, is told in a message box.
+void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode, QPageLayout::Orientation orientation,
+                   DBGrid *grid, QWidget *parent = nullptr);
 
 } // namespace reports

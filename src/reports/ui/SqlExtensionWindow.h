@@ -2,11 +2,13 @@
 // The window of stored queries: runs a statement kept in the catalogue's
 // XSQL table and shows its result in a grid that can be browsed, copied to
 // the clipboard and printed. Each statement keeps its own column widths.
+// Statements run in a read-only transaction of the window's own.
 #include "reports/MiniForm.h"
 
 #include "catalogue/data/DataSource.h"
 #include "catalogue/data/SqlQuery.h"
 #include "catalogue/data/SqlTable.h"
+#include "catalogue/fb/FbTransaction.h"
 
 class DBGrid;
 class DBNavigator;
@@ -36,6 +38,9 @@ public:
     void RestoreWidthsClick();
 
     SqlTable TXSQL;
+    // The stored statements run here, so that whatever a statement holds
+    // cannot change the catalogue, now or at the catalogue's next commit.
+    fb::Transaction ReadOnlyTransaction;
     SqlQuery QSQL;
     DataSource DSSQL;
 
@@ -53,6 +58,9 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
+    // Ends the statement's transaction, which holds nothing worth keeping.
+    void endReadOnly();
+
     TArc &m_arc;
     int m_id = -1;
     QString m_description;

@@ -20,7 +20,8 @@
 #include <QVBoxLayout>
 
 TFSQLExtension::TFSQLExtension(TArc &arc, QWidget *parent)
-    : TMiniForm(parent), TXSQL(&arc.TransFB, QStringLiteral("XSQL")), QSQL(&arc.TransFB), m_arc(arc)
+    : TMiniForm(parent), TXSQL(&arc.TransFB, QStringLiteral("XSQL")),
+      ReadOnlyTransaction(arc.UCFireBird, fb::Transaction::Access::ReadOnly), QSQL(&ReadOnlyTransaction), m_arc(arc)
 {
     setObjectName(QStringLiteral("FSQLExtension"));
     setWindowTitle(QStringLiteral("SQL Extension"));
@@ -124,6 +125,7 @@ bool TFSQLExtension::LoadStatement(int id)
     }
     setWindowTitle(m_description);
     QSQL.Close();
+    endReadOnly();
     // Columns and widths of the last statement do not carry over to this one.
     GSQL->SetColumns({});
     QSQL.SetSQL(code);
@@ -153,6 +155,8 @@ void TFSQLExtension::DoExtension(int id)
     } catch (const std::exception &e) {
         userDialogs().message(QStringLiteral("DoExtension"), ErrorText(e), UserDialogs::Icon::Error);
     }
+    // A statement that failed before the window showed leaves its transaction open.
+    endReadOnly();
 }
 
 void TFSQLExtension::CopyClick()
@@ -182,6 +186,16 @@ void TFSQLExtension::RestoreWidthsClick()
     }
 }
 
+void TFSQLExtension::endReadOnly()
+{
+    try {
+        if (ReadOnlyTransaction.isActive())
+            ReadOnlyTransaction.commit();
+    } catch (const std::exception &) {
+        // It only read; a lost connection has ended it already.
+    }
+}
+
 void TFSQLExtension::showEvent(QShowEvent *e)
 {
     if (!e->spontaneous()) {
@@ -202,6 +216,7 @@ void TFSQLExtension::hideEvent(QHideEvent *e)
         SaveWindowPosition(this);
         SaveWindowSize(this);
         QSQL.Close();
+        endReadOnly();
     }
     TMiniForm::hideEvent(e);
 }

@@ -1,7 +1,9 @@
 #include "reports/ReportGridPrint.h"
 
+#include "catalogue/data/DataError.h"
 #include "catalogue/data/DataSet.h"
 #include "catalogue/data/Field.h"
+#include "core/Seams.h"
 #include "reports/ReportGrid.h"
 #include "reports/ReportPreview.h"
 #include "widgets/DBGrid.h"
@@ -52,8 +54,8 @@ std::unique_ptr<TDBSGrid> PrintableGridOf(DBGrid *grid)
     return g;
 }
 
-void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode,
-                   QPageLayout::Orientation orientation, DBGrid *grid, QWidget *parent)
+void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode, QPageLayout::Orientation orientation,
+                   DBGrid *grid, QWidget *parent)
 {
     DataSet *ds = grid ? grid->GetDataSet() : nullptr;
     if (!ds)
@@ -65,8 +67,13 @@ void PrintDataGrid(const QString &title, const QString &comment, EWidthMode mode
         std::unique_ptr<TDBSGrid> printable = PrintableGridOf(grid);
         report.SetGrid(printable.get(), mode);
         report::preview(report.Report(), parent);
-    } catch (const std::exception &) {
-        // Printing a grid never reports.
+    } catch (const std::bad_alloc &) {
+        userDialogs().message(QStringLiteral("Attenzione:"),
+                              QStringLiteral("La griglia è troppo grande per essere stampata: restringi la ricerca."),
+                              UserDialogs::Icon::Error, UserDialogs::Ok);
+    } catch (const std::exception &e) {
+        userDialogs().message(QStringLiteral("Attenzione:"), QStringLiteral("Stampa non riuscita: ") + ErrorText(e),
+                              UserDialogs::Icon::Error, UserDialogs::Ok);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/ReportListCommands.h"
 
 #include "catalogue/DataModule.h"
+#include "catalogue/data/DataError.h"
 #include "core/Seams.h"
 #include "reports/ReportList.h"
 #include "reports/ReportPreview.h"
@@ -38,8 +39,9 @@ void PrintList(TArc &arc, bool withTotal, QWidget *parent)
         TqrElenco1 report(arc.Varnok);
         report.SetShowTotal(withTotal);
         report::preview(report.Report(), parent);
-    } catch (const std::exception &) {
-        // The list commands end quietly on any error.
+    } catch (const std::exception &e) {
+        userDialogs().message(QStringLiteral("Attenzione:"), QStringLiteral("Stampa non riuscita: ") + ErrorText(e),
+                              UserDialogs::Icon::Error, UserDialogs::Ok);
     }
 }
 
@@ -49,10 +51,9 @@ void PrintListPdf(TArc &arc)
     const ControlsDisabled quiet(q);
     try {
         if (refreshBrowse(arc)) {
-            const QString path = userDialogs().saveFile(QStringLiteral("Scegli il nome con cui salvare il PDF"),
-                                                        QString(),
-                                                        QStringLiteral("Documento PDF (*.pdf);;Tutti i file (*.*)"),
-                                                        QStringLiteral("PDF"));
+            const QString path = userDialogs().saveFile(
+                QStringLiteral("Scegli il nome con cui salvare il PDF"), QString(),
+                QStringLiteral("Documento PDF (*.pdf);;Tutti i file (*.*)"), QStringLiteral("PDF"));
             if (!path.isEmpty()) {
                 TqrElenco1 report(q);
                 report.SetShowTotal(false);
@@ -61,8 +62,11 @@ void PrintListPdf(TArc &arc)
                                           UserDialogs::Icon::Warning);
             }
         }
-    } catch (const std::exception &) {
-        // The list commands end quietly on any error.
+    } catch (const std::exception &e) {
+        userDialogs().message(QStringLiteral("Attenzione:"),
+                              QStringLiteral("Il PDF non è stato scritto: ") + ErrorText(e) +
+                                  QStringLiteral("\nUn file che c'era già non è stato toccato."),
+                              UserDialogs::Icon::Error, UserDialogs::Ok);
     }
 }
 

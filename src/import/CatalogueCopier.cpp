@@ -8,9 +8,16 @@
 #include "import/ImportBatch.h"
 #include "import/LookupResolver.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 #include <tuple>
 
@@ -89,21 +96,62 @@ void CatalogueCopier::CloseSource()
     m_snapshot.reset();
 }
 
+QString CatalogueCopier::SnapshotPrefix()
+{
+    return QStringLiteral("varnok-sorgente-");
+}
+
+int CatalogueCopier::RemoveStaleSnapshots()
+{
+    int removed = 0;
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo &fi :
+         temp.entryInfoList({SnapshotPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // varnok-sorgente-PID-XXXXXX
+        bool ok = false;
+        const qint64 pid = fi.fileName().mid(SnapshotPrefix().size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+#ifdef Q_OS_UNIX
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // still running, or not ours to judge
+#endif
+        if (QDir(fi.absoluteFilePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 void CatalogueCopier::OpenSource(const QString &path)
 {
     CloseSource();
     m_sourcePath = path;
     if (!QFileInfo(path).isFile())
         return;
-    m_snapshot = std::make_unique<QTemporaryDir>();
+    // A copy left by a run that was killed would stay in the temporary folder for good.
+    RemoveStaleSnapshots();
+    m_snapshot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + SnapshotPrefix() +
+                                                 QString::number(QCoreApplication::applicationPid()) +
+                                                 QStringLiteral("-XXXXXX"));
     if (!m_snapshot->isValid())
-        throw DataError(QStringLiteral("Cannot create a temporary folder for \"%1\"").arg(path));
+        throw DataError(QStringLiteral("Impossibile creare una cartella temporanea per \"%1\"").arg(path));
     const QString copy = m_snapshot->filePath(QStringLiteral("sorgente.fdb"));
-    if (!QFile::copy(path, copy))
-        throw DataError(QStringLiteral("Cannot read file \"%1\"").arg(path));
+    if (!QFile::copy(path, copy)) {
+        m_snapshot.reset();
+        throw DataError(QStringLiteral("Impossibile leggere il file \"%1\"").arg(path));
+    }
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    m_source.attach(QString(), copy, {QStringLiteral("SYSDBA"), QString()});
-    SourceList.Open();
+    try {
+        m_source.attach(QString(), copy, {QStringLiteral("SYSDBA"), QString()});
+        SourceList.Open();
+    } catch (const std::exception &e) {
+        // The user knows the file chosen, not its private copy.
+        QString text = ErrorText(e);
+        text.replace(copy, path);
+        text.replace(QDir::toNativeSeparators(copy), path);
+        CloseSource();
+        throw DataError(QStringLiteral("Il catalogo \"%1\" non si apre: %2").arg(path, text));
+    }
 }
 
 void CatalogueCopier::SetTitleFilter(const QString &text)
@@ -243,6 +291,11 @@ void CatalogueCopier::CopyItem()
     ifSet({"COPIE", "IMDB"});
     key("AUDIO", audio);
     text({"CODICE"});
+    // Sold, hidden and collection items stay what they are unless put on sale on purpose.
+    if (ForSale)
+        out("STATO").SetAsInteger(0);
+    else if (!in("STATO").IsNull())
+        out("STATO").SetAsInteger(in("STATO").AsInteger());
     item.Post();
 
     // Link rows straight in: the item is new, so the link tables' own rules
@@ -375,7 +428,9 @@ int CatalogueCopier::ImportFiltered(bool ask)
         return 0;
     m_targets.reset();
     m_targetStatements.clear();
+    m_completed = false;
     int done = 0;
+    bool stopped = false;
     {
         openLinkTables(m_arc);
         ImportBatch batch(m_arc, {&m_arc.TLibri, &m_arc.TAutoriLibri, &SourceList});
@@ -384,8 +439,10 @@ int CatalogueCopier::ImportFiltered(bool ask)
         if (OnStart)
             OnStart(count);
         while (!SourceList.Eof()) {
-            if (!copyInBatch(batch))
+            if (!copyInBatch(batch)) {
+                stopped = true;
                 break;
+            }
             ++done;
             // Items are whole by their savepoints; commits come in groups, for speed.
             if (done % CommitEvery == 0)
@@ -397,14 +454,17 @@ int CatalogueCopier::ImportFiltered(bool ask)
             if (Aborted) {
                 if (userDialogs().message(QStringLiteral("Attenzione"), QStringLiteral("Interrompi l'importazione?"),
                                           UserDialogs::Icon::Warning,
-                                          UserDialogs::Yes | UserDialogs::No) == UserDialogs::Yes)
+                                          UserDialogs::Yes | UserDialogs::No) == UserDialogs::Yes) {
+                    stopped = true;
                     break;
+                }
                 Aborted = false;
             }
             SourceList.Next();
         }
         batch.commit();
         m_targetStatements.clear();
+        m_completed = !stopped && done == count;
         if (OnFinish)
             OnFinish();
     }

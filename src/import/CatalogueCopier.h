@@ -57,6 +57,16 @@ public:
 
     // "Importa immagini": unchecked, no image rows are copied.
     bool CopyImages = true;
+    // "Metti tutti in vendita": every copy is put on sale (state 0); otherwise
+    // each keeps the state it has in the other catalogue.
+    bool ForSale = false;
+    // Whether the last ImportFiltered copied every listed item (no failure, no stop).
+    bool Completed() const { return m_completed; }
+    // The prefix of the private copies' folders in the temporary folder.
+    static QString SnapshotPrefix();
+    // Removes the private copies left by runs that ended without cleaning up
+    // (their process is gone); returns how many folders went.
+    static int RemoveStaleSnapshots();
     // Set while ImportFiltered runs to be asked whether to stop.
     bool Aborted = false;
     // Called before ImportFiltered's first item with the count, and after each item copied.
@@ -70,6 +80,7 @@ public:
 private:
     struct Resolvers;
     bool copyInBatch(ImportBatch &batch);
+    bool m_completed = false;
     int sourceLookup(const QString &table, const QVariant &id, const QString &what, LookupResolver &target);
     std::unique_ptr<fb::Statement> &sourceStatement(const QString &key, const QString &sql);
     fb::Statement &targetStatement(const QString &sql);

@@ -14,13 +14,24 @@ void LookupResolver::load()
 {
     if (m_loaded)
         return;
+    {
+        // Whether the schema lets a value have no name (CATEGORIE.NOME may be empty).
+        fb::Statement nn(m_tr, QStringLiteral("SELECT COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
+                                              "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
+                                              "ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
+                                              "WHERE RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :C"));
+        nn.setParam(QStringLiteral("T"), m_table);
+        nn.setParam(QStringLiteral("C"), m_name);
+        nn.open();
+        m_nameRequired = !nn.fetch() || nn.value(0).toInt() != 0;
+    }
     fb::Statement st(m_tr, QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID").arg(m_name, m_table));
     st.open();
     while (st.fetch()) {
-        if (st.isNull(1))
+        if (st.isNull(1) && m_nameRequired)
             continue;
         // The first of several equal names wins, as a search from the top finds it.
-        const QString k = key(st.value(1).toString());
+        const QString k = key(st.isNull(1) ? QString() : st.value(1).toString());
         if (!m_ids.contains(k))
             m_ids.insert(k, st.value(0).toInt());
     }
@@ -30,16 +41,18 @@ void LookupResolver::load()
 int LookupResolver::find(const QString &name)
 {
     load();
-    return m_ids.value(key(name), -1);
+    return m_ids.value(key(name.trimmed()), -1);
 }
 
-int LookupResolver::resolve(const QString &name, const QString &extraColumn, const QVariant &extraValue)
+int LookupResolver::resolve(const QString &given, const QString &extraColumn, const QVariant &extraValue)
 {
+    // " Mario Rossi" is no second author.
+    const QString name = given.trimmed();
     const int found = find(name);
     if (found >= 0)
         return found;
-    // The column is required: an empty name is refused as the data layer refuses it.
-    if (name.trimmed().isEmpty())
+    // A required column refuses an empty name as the data layer refuses it.
+    if (name.isEmpty() && m_nameRequired)
         throw DataError(QStringLiteral("Field '%1' must have a value").arg(m_name));
     if (!m_insert || m_insertExtra != extraColumn) {
         QString cols = QStringLiteral("ID, ") + m_name;

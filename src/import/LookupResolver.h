@@ -23,7 +23,8 @@ public:
     LookupResolver(fb::Transaction &tr, const QString &table, const QString &nameColumn, bool markChanged);
     ~LookupResolver();
 
-    // The ID of the row named NAME, stored first when there is none.
+    // The ID of the row named NAME (without leading and trailing blanks),
+    // stored first when there is none; an empty NAME only where the column may be empty.
     // EXTRA gives one more column's value for a new row (e.g. LINK), when set.
     int resolve(const QString &name, const QString &extraColumn = {}, const QVariant &extraValue = {});
     // The ID of NAME, or -1 when there is none; nothing is stored.
@@ -38,12 +39,13 @@ public:
 
 private:
     void load();
-    static QString key(const QString &name) { return name.toCaseFolded(); }
+    static QString key(const QString &name) { return name.trimmed().toCaseFolded(); }
 
     fb::Transaction &m_tr;
     QString m_table, m_name;
     bool m_mark;
     bool m_loaded = false;
+    bool m_nameRequired = true;
     QHash<QString, int> m_ids;
     QList<QString> m_pending;
     std::unique_ptr<fb::Statement> m_insert;

@@ -2,6 +2,8 @@
 
 #include "browse/logic/RepeatedValues.h"
 #include "catalogue/DataModule.h"
+#include "catalogue/data/CodedFields.h"
+#include "catalogue/data/DataError.h"
 #include "catalogue/fb/FbStatement.h"
 #include "core/Config.h"
 #include "core/Seams.h"
@@ -12,17 +14,23 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <map>
+#include <memory>
+
 TextImporter::TextImporter(TArc &arc) : m_arc(arc) {}
 
-TextImporter::LoadResult TextImporter::Load(const QString &path, QChar separator)
+TextImporter::LoadResult TextImporter::Load(const QString &path, QChar separator, importtext::Encoding encoding)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return LoadResult::FileNotFound;
     m_separator = separator;
-    m_lines = importtext::ReadLines(path);
-    m_headers = m_lines.isEmpty() ? QStringList()
-                                  : importtext::SplitLine(importtext::TrimLine(m_lines.first(), separator), separator);
     m_mapping.clear();
+    m_headers.clear();
+    m_text = {};
+    m_text = importtext::ReadRecords(path, separator, encoding);
+    if (!m_text.records.isEmpty())
+        m_headers = importtext::SplitLine(importtext::TrimLine(m_text.records.first(), separator), separator);
     if (m_headers.isEmpty() || LineCount() == 0)
         return LoadResult::NoData;
     for (const QString &h : m_headers)
@@ -32,7 +40,8 @@ TextImporter::LoadResult TextImporter::Load(const QString &path, QChar separator
 
 QStringList TextImporter::Row(int i) const
 {
-    QStringList values = importtext::SplitLine(importtext::TrimLine(m_lines.at(i + 1), m_separator), m_separator);
+    QStringList values =
+        importtext::SplitLine(importtext::TrimLine(m_text.records.at(i + 1), m_separator), m_separator);
     while (values.size() < m_headers.size())
         values << QString();
     return values;
@@ -81,6 +90,78 @@ TextImporter::MappingResult TextImporter::SetChoices(const QStringList &choices)
     return same ? MappingResult::SameField : MappingResult::Accepted;
 }
 
+namespace {
+
+bool readYesNo(const QString &value, bool *yes)
+{
+    static const QStringList yesTexts = {QStringLiteral("sì"),   QStringLiteral("si"),   QStringLiteral("s"),
+                                         QStringLiteral("vero"), QStringLiteral("true"), QStringLiteral("1"),
+                                         QStringLiteral("yes"),  QStringLiteral("x")};
+    static const QStringList noTexts = {QStringLiteral("no"), QStringLiteral("n"), QStringLiteral("falso"),
+                                        QStringLiteral("false"), QStringLiteral("0")};
+    const QString t = value.trimmed().toCaseFolded();
+    if (yesTexts.contains(t))
+        *yes = true;
+    else if (noTexts.contains(t))
+        *yes = false;
+    else
+        return false;
+    return true;
+}
+
+// Puts the text VALUE of a file into the item field F.
+void assign(Field &f, const QString &value, LookupResolver *lookup)
+{
+    if (lookup) {
+        f.SetAsInteger(lookup->resolve(value));
+        return;
+    }
+    if (auto *yesNo = dynamic_cast<TIntBoolField *>(&f)) {
+        bool yes = false;
+        if (readYesNo(value, &yes))
+            yesNo->SetAsBoolean(yes);
+        else
+            yesNo->SetAsString(value.trimmed()); // its own display texts, or its error
+        return;
+    }
+    if (dynamic_cast<TListField *>(&f)) {
+        f.SetAsVariant(value.trimmed()); // display texts, any case
+        return;
+    }
+    switch (f.DataType()) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float: {
+        double d = 0;
+        if (!importtext::ReadNumber(value, &d))
+            throw DataError(QStringLiteral("\"%1\" non è un numero").arg(value));
+        if (f.DataType() == FieldType::Float) {
+            f.SetAsFloat(d);
+        } else {
+            if (d != std::floor(d) || std::abs(d) > 9.0e15)
+                throw DataError(QStringLiteral("\"%1\" non è un numero intero").arg(value));
+            f.SetAsVariant(qint64(d));
+        }
+        return;
+    }
+    case FieldType::String:
+        if (f.Size() > 0 && value.size() > f.Size())
+            throw DataError(QStringLiteral("più di %1 caratteri").arg(f.Size()));
+        f.SetAsString(value);
+        return;
+    default:
+        f.SetAsVariant(value);
+    }
+}
+
+QString where(int line, const QString &column)
+{
+    return column.isEmpty() ? QStringLiteral("riga %1: ").arg(line)
+                            : QStringLiteral("riga %1, colonna %2: ").arg(line).arg(column);
+}
+
+} // namespace
+
 int TextImporter::Import(const RepeatDefaults *repeat)
 {
     Aborted = false;
@@ -95,32 +176,65 @@ int TextImporter::Import(const RepeatDefaults *repeat)
     SqlTable &links = arc.TAutoriLibri;
     ImportBatch batch(arc, {&arc.Varnok, &item, &links});
     LookupResolver authors(arc.TransFB, QStringLiteral("AUTORI"), QStringLiteral("NOME"), true);
+    // Columns carrying a lookup value's name, by table.
+    std::map<QString, std::unique_ptr<LookupResolver>> lookups;
+    std::vector<LookupResolver *> columnLookup(m_mapping.size(), nullptr);
+    std::vector<Field *> columnField(m_mapping.size(), nullptr);
+    for (size_t c = 0; c < m_mapping.size(); ++c) {
+        if (m_mapping[c].Kind != 0)
+            continue;
+        columnField[c] = &item.FieldByName(m_mapping[c].FieldName);
+        const importdest::LookupColumn l = importdest::LookupOf(m_mapping[c].FieldName);
+        if (l.table.isEmpty())
+            continue;
+        auto &r = lookups[l.table];
+        if (!r)
+            r = std::make_unique<LookupResolver>(arc.TransFB, l.table, l.nameColumn, l.markChanged);
+        columnLookup[c] = r.get();
+    }
+    const auto discardLookups = [&] {
+        authors.discard();
+        for (auto &[table, r] : lookups)
+            r->discard();
+    };
     const int lines = LineCount();
     try {
         for (int i = 0; i < lines; ++i) {
             const QStringList values = Row(i);
-            item.Append();
-            item.FieldByName(QStringLiteral("TITOLO")).SetAsString(QStringLiteral("_"));
-            item.Post();
-            item.Edit();
-            if (repeat)
-                ApplyRepeatedValues(arc, *repeat);
-            for (size_t c = 0; c < m_mapping.size(); ++c) {
-                const QString &v = values[int(c)];
-                if (m_mapping[c].Kind == 0 && !v.isEmpty())
-                    item.FieldByName(m_mapping[c].FieldName).SetAsVariant(v);
+            const int fileLine = FileLine(i);
+            QString column;
+            try {
+                item.Append();
+                item.FieldByName(QStringLiteral("TITOLO")).SetAsString(QStringLiteral("_"));
+                item.Post();
+                item.Edit();
+                if (repeat)
+                    ApplyRepeatedValues(arc, *repeat);
+                for (size_t c = 0; c < m_mapping.size(); ++c) {
+                    const QString &v = values[int(c)];
+                    if (m_mapping[c].Kind == 0 && !v.isEmpty()) {
+                        column = m_mapping[c].SourceName;
+                        assign(*columnField[c], v, columnLookup[c]);
+                    }
+                }
+                for (size_t c = 0; c < m_mapping.size(); ++c) {
+                    const QString &v = values[int(c)];
+                    if (m_mapping[c].Kind != 1 || v.trimmed().isEmpty())
+                        continue;
+                    column = m_mapping[c].SourceName;
+                    const int author = authors.resolve(v);
+                    links.Append();
+                    links.FieldByName(QStringLiteral("AUTORE")).SetAsInteger(author);
+                    links.FieldByName(QStringLiteral("TIPO")).SetAsInteger(m_mapping[c].AuthorType);
+                    links.Post();
+                }
+                column.clear();
+                item.Post();
+            } catch (const EAbort &) {
+                throw;
+            } catch (const std::exception &e) {
+                throw DataError(where(fileLine, column) + ErrorText(e));
             }
-            for (size_t c = 0; c < m_mapping.size(); ++c) {
-                const QString &v = values[int(c)];
-                if (m_mapping[c].Kind != 1 || v.isEmpty())
-                    continue;
-                const int author = authors.resolve(v);
-                links.Append();
-                links.FieldByName(QStringLiteral("AUTORE")).SetAsInteger(author);
-                links.FieldByName(QStringLiteral("TIPO")).SetAsInteger(m_mapping[c].AuthorType);
-                links.Post();
-            }
-            item.Post();
             if (OnLine)
                 OnLine(i);
             if ((i + 1) % PumpEvery == 0)
@@ -131,11 +245,13 @@ int TextImporter::Import(const RepeatDefaults *repeat)
         batch.commit();
     } catch (...) {
         batch.rollback();
-        authors.discard();
+        discardLookups();
         throw;
     }
-    // Authors stored behind the data sets' backs: let the lookups see them.
-    for (SqlTable *t : {&arc.TAutori, &arc.TAutoriAux})
+    // Values stored behind the data sets' backs: let the lookups see them.
+    for (SqlTable *t : {&arc.TAutori, &arc.TAutoriAux, &arc.TEditori, &arc.TEditoriAux, &arc.TCollane, &arc.TCollaneAux,
+                        &arc.TCategorie, &arc.TCategorieAux, &arc.TLingue, &arc.TFormati, &arc.TFormatiAux,
+                        &arc.TSupporti, &arc.TSupportiAux, &arc.TTipoAudio, &arc.TTipoAudioAux})
         if (t->Active())
             t->Refresh();
     return lines;

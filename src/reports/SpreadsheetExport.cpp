@@ -2,6 +2,7 @@
 
 #include "catalogue/data/DataSet.h"
 #include "catalogue/data/Field.h"
+#include "core/FileReplacement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,14 +58,15 @@ lxw_datetime toLxw(const QDateTime &dt)
 class Workbook
 {
 public:
-    Workbook(const QString &path)
+    // Written at FILE; messages name SHOWN, the file the user chose.
+    Workbook(const QString &file, const QString &shown) : m_shown(shown)
     {
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
-        m_path = QFile::encodeName(path);
+        m_path = QFile::encodeName(file);
         m_book = workbook_new_opt(m_path.constData(), &options);
         if (!m_book)
-            throw ExportError(QStringLiteral("Impossibile creare il file %1").arg(path));
+            throw ExportError(QStringLiteral("Impossibile creare il file %1").arg(shown));
     }
     ~Workbook()
     {
@@ -72,15 +74,17 @@ public:
             workbook_close(m_book);
     }
     lxw_workbook *get() const { return m_book; }
-    void close(const QString &path)
+    void close()
     {
         const lxw_error e = workbook_close(m_book);
         m_book = nullptr;
         if (e != LXW_NO_ERROR)
-            throw ExportError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(e))));
+            throw ExportError(QStringLiteral("Impossibile scrivere il file %1 (disco pieno o non scrivibile?): %2")
+                                  .arg(m_shown, QString::fromUtf8(lxw_strerror(e))));
     }
 
 private:
+    QString m_shown;
     QByteArray m_path;
     lxw_workbook *m_book = nullptr;
 };
@@ -162,14 +166,14 @@ bool SpreadsheetExport::Export(DataSet &ds, const QString &path)
                 widths[size_t(c)] = std::max(widths[size_t(c)], double(fields[size_t(c)]->DisplayText().size() + 1));
     }
 
-    // A target that cannot be written fails before any row is read.
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ExportError(QStringLiteral("%1: %2").arg(path, probe.errorString()));
-    }
+    // Written beside the target and renamed over it at the end: a failure
+    // leaves the old workbook as it was. A folder that cannot take the file
+    // fails before any row is read.
+    FileReplacement target(path);
+    if (target.temporaryPath().isEmpty())
+        throw ExportError(QStringLiteral("%1: %2").arg(path, target.error()));
 
-    Workbook book(path);
+    Workbook book(target.temporaryPath(), path);
     lxw_workbook *wb = book.get();
     lxw_worksheet *ws = workbook_add_worksheet(wb, SheetName.toUtf8().constData());
     if (!ws)
@@ -281,6 +285,8 @@ bool SpreadsheetExport::Export(DataSet &ds, const QString &path)
         throw;
     }
     ds.EnableControls();
-    book.close(path);
+    book.close();
+    if (!target.commit())
+        throw ExportError(QStringLiteral("%1: %2").arg(path, target.error()));
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
 
 GridFilterRow::GridFilterRow(QHeaderView *header, QWidget *parent) : QWidget(parent), m_header(header)
 {
@@ -42,15 +45,18 @@ void GridFilterRow::clearTexts()
 
 QLineEdit *GridFilterRow::editor(int column) const
 {
-    return column >= 0 && size_t(column) < m_edits.size() ? m_edits[size_t(column)] : nullptr;
+    return column >= 0 && column < m_header->count() && size_t(column) < m_edits.size() ? m_edits[size_t(column)]
+                                                                                        : nullptr;
 }
 
 void GridFilterRow::sync()
 {
     const size_t n = size_t(m_header->count());
-    while (m_edits.size() > n) {
-        delete m_edits.back();
-        m_edits.pop_back();
+    // The header usually grows back before control returns to the loop, and
+    // the same boxes (the focused one included) then serve again.
+    if (m_edits.size() > n && !m_trimPending) {
+        m_trimPending = true;
+        QTimer::singleShot(0, this, &GridFilterRow::trim);
     }
     while (m_edits.size() < n) {
         auto *e = new QLineEdit(this);
@@ -66,10 +72,25 @@ void GridFilterRow::sync()
     place();
 }
 
+void GridFilterRow::trim()
+{
+    m_trimPending = false;
+    const size_t n = size_t(m_header->count());
+    while (m_edits.size() > n) {
+        QLineEdit *e = m_edits.back();
+        m_edits.pop_back();
+        disconnect(e, nullptr, this, nullptr);
+        e->hide();
+        // Deferred even here: a message box shown from a box's Enter runs this timer.
+        e->deleteLater();
+    }
+}
+
 void GridFilterRow::place()
 {
     const int offset = m_header->x() - x();
-    for (size_t i = 0; i < m_edits.size(); ++i) {
+    const size_t n = std::min(m_edits.size(), size_t(m_header->count()));
+    for (size_t i = 0; i < n; ++i) {
         QLineEdit *e = m_edits[i];
         const int logical = int(i);
         if (m_header->isSectionHidden(logical)) {

@@ -31,8 +31,11 @@ signals:
 
 private:
     void place();
+    // Removes the boxes the header no longer has columns for.
+    void trim();
 
     QHeaderView *m_header;
     std::vector<QLineEdit *> m_edits;
     QStringList m_texts;
+    bool m_trimPending = false;
 };

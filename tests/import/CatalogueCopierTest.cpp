@@ -7,7 +7,12 @@
 #include "catalogue/fb/FbTransaction.h"
 #include "import/CatalogueCopier.h"
 
+#include "catalogue/data/DataError.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
 
 namespace {
 
@@ -104,8 +109,9 @@ TEST_F(CopierTest, CopiesItemsWithTheirLinksMatchingLookupsByName)
     EXPECT_EQ(on(QStringLiteral("SELECT VENDIDATA FROM LIBRI WHERE ID = %1")).toDate(), QDate(2030, 5, 1));
     EXPECT_EQ(on(QStringLiteral("SELECT PREZZO FROM LIBRI WHERE ID = %1")).toDouble(), 12.5);
     EXPECT_EQ(on(QStringLiteral("SELECT ANTOLOGIA FROM LIBRI WHERE ID = %1")).toInt(), 1);
-    // The state is not carried over: a new item is in the archive.
-    EXPECT_EQ(on(QStringLiteral("SELECT STATO FROM LIBRI WHERE ID = %1")).toInt(), 0);
+    // A sold item stays sold.
+    EXPECT_EQ(on(QStringLiteral("SELECT STATO FROM LIBRI WHERE ID = %1")).toInt(), 2);
+    EXPECT_TRUE(copier().Completed());
     EXPECT_EQ(on(QStringLiteral("SELECT L.NOME FROM LIBRI B JOIN LINGUE L ON L.ID = B.LINGUA WHERE B.ID = %1")).toString(),
               QStringLiteral("Inglese"));
     // Author matched across case; the other created with its link; roles by number.
@@ -181,6 +187,7 @@ TEST_F(CopierTest, BrokenSourceRowFailsWithItsMessageAndLeavesNothingOfThatItem)
     EXPECT_EQ(count(QStringLiteral("AUTORI WHERE NOME = 'Solo Qui'")), 0);
     EXPECT_EQ(count(QStringLiteral("LIBRI")), copied);
     EXPECT_EQ(count(QStringLiteral("LIBRI WHERE TITOLO = '_'")), 0);
+    EXPECT_FALSE(c.Completed());
 }
 
 TEST_F(CopierTest, AbortAsksAndStopsOnYes)
@@ -201,6 +208,7 @@ TEST_F(CopierTest, AbortAsksAndStopsOnYes)
     dialogs.queueButton(UserDialogs::No);  // go on after 5
     dialogs.queueButton(UserDialogs::Yes); // stop after 12
     EXPECT_EQ(c.ImportFiltered(), 12);
+    EXPECT_FALSE(c.Completed());
     EXPECT_EQ(count(QStringLiteral("LIBRI")), 12);
     EXPECT_EQ(dialogs.messages().count(QStringLiteral("Attenzione|Interrompi l'importazione?")), 2);
 }
@@ -218,6 +226,115 @@ TEST_F(CopierTest, SourceFileIsNeverWritten)
     EXPECT_EQ(c.SourceList.RecordCount(), 2);
     m_copier.reset();
     EXPECT_EQ(digest(), before);
+}
+
+TEST_F(CopierTest, EachItemKeepsItsStateUnlessAllArePutOnSale)
+{
+    QStringList rows;
+    for (int state = 0; state <= 6; ++state)
+        rows << QStringLiteral(
+                    "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, VENDICHI) VALUES (%1, 'S%2', 0, %2, 'Luigi')")
+                    .arg(state + 1)
+                    .arg(state);
+    fillSource(rows);
+    open(false);
+    for (const bool forSale : {false, true}) {
+        exec(QStringLiteral("DELETE FROM LIBRI"));
+        CatalogueCopier &c = copier();
+        c.ForSale = forSale;
+        EXPECT_EQ(c.ImportFiltered(false), 7);
+        EXPECT_TRUE(c.Completed());
+        for (int state = 0; state <= 6; ++state)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT STATO FROM LIBRI WHERE TITOLO = 'S%1'").arg(state)).toInt(),
+                      forSale ? 0 : state)
+                << "state " << state << (forSale ? " put on sale" : " kept");
+        EXPECT_EQ(count(QStringLiteral("LIBRI WHERE VENDICHI = 'Luigi'")), 7);
+    }
+}
+
+TEST_F(CopierTest, ALookupWithoutANameIsCopiedWhereTheSchemaAllowsIt)
+{
+    QStringList rows = {"INSERT INTO CATEGORIE (ID, NOME) VALUES (101, NULL)",
+                        "INSERT INTO CATEGORIE (ID, NOME) VALUES (102, '')",
+                        "INSERT INTO TIPOAUDIO (ID, NOME) VALUES (101, NULL)"};
+    for (int i = 1; i <= 30; ++i) {
+        const char *category = i == 21 ? "101" : (i == 22 ? "102" : "NULL");
+        const char *audio = i == 23 ? "101" : "NULL";
+        rows << QStringLiteral(
+                    "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, CATEGORIA, AUDIO) VALUES (%1, 'T%1', 0, 0, %2, %3)")
+                    .arg(i)
+                    .arg(QLatin1String(category), QLatin1String(audio));
+    }
+    fillSource(rows);
+    open(false);
+    const int categories = count(QStringLiteral("CATEGORIE"));
+    CatalogueCopier &c = copier();
+    EXPECT_EQ(c.ImportFiltered(false), 30);
+    EXPECT_TRUE(c.Completed());
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
+    // Both nameless categories are one nameless category here.
+    EXPECT_EQ(count(QStringLiteral("CATEGORIE")), categories + 1);
+    EXPECT_EQ(count(QStringLiteral("LIBRI WHERE CATEGORIA IS NOT NULL")), 2);
+    EXPECT_EQ(count(QStringLiteral("LIBRI WHERE AUDIO IS NOT NULL")), 1);
+}
+
+TEST_F(CopierTest, ABrokenSourceIsNamedByTheUsersFile)
+{
+    open(false);
+    const QString broken = writeFile(QStringLiteral("rotto.fdb"), QByteArray(8192, 'x'));
+    CatalogueCopier c(*arc);
+    try {
+        c.OpenSource(broken);
+        FAIL() << "a broken file opened";
+    } catch (const std::exception &e) {
+        const QString text = ErrorText(e);
+        EXPECT_TRUE(text.contains(broken)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("sorgente.fdb"))) << text.toStdString();
+    }
+    EXPECT_FALSE(c.SourceOpen());
+}
+
+TEST_F(CopierTest, CopiesLeftByAKilledRunAreRemovedAtTheNextOpen)
+{
+    standardSource();
+    open(false);
+    // A process that has ended, and one that still runs.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(running.waitForStarted());
+    const QDir temp(QDir::tempPath());
+    const QString stale = CatalogueCopier::SnapshotPrefix() + QString::number(deadPid) + QStringLiteral("-test01");
+    const QString live =
+        CatalogueCopier::SnapshotPrefix() + QString::number(running.processId()) + QStringLiteral("-test02");
+    for (const QString &d : {stale, live}) {
+        ASSERT_TRUE(temp.mkpath(d));
+        QFile f(temp.filePath(d + QStringLiteral("/sorgente.fdb")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1024, 'x'));
+    }
+    CatalogueCopier &c = copier();
+    EXPECT_TRUE(c.SourceOpen());
+    EXPECT_FALSE(temp.exists(stale));
+    EXPECT_TRUE(temp.exists(live));
+    // The copy of this run goes when the source is closed.
+    EXPECT_EQ(temp.entryList({CatalogueCopier::SnapshotPrefix() + QString::number(QCoreApplication::applicationPid()) +
+                              QStringLiteral("-*")},
+                             QDir::Dirs)
+                  .size(),
+              1);
+    c.CloseSource();
+    EXPECT_TRUE(temp.entryList({CatalogueCopier::SnapshotPrefix() +
+                                QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-*")},
+                               QDir::Dirs)
+                    .isEmpty());
+    running.kill();
+    running.waitForFinished();
+    QDir(temp.filePath(live)).removeRecursively();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "support/CliRun.h"
 #include "support/TestPaths.h"
 
+#include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 
 #include <QFile>
 #include <QProcess>
@@ -113,6 +115,119 @@ TEST_F(ImportCliTest, KilledHalfWayLeavesNothingOfTheFile)
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM LIBRI WHERE TITOLO = '_'")).toInt(), 0);
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM AUTORI")).toInt(), 0);
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM AUTORILIBRI")).toInt(), 0);
+}
+
+TEST_F(ImportCliTest, ColumnsByHeaderOrNumberAndFilesWithoutAHeaderRefused)
+{
+    // Without --map the headers that name a field are taken; a file whose
+    // first line names none is refused rather than imported as "_" titles.
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += char((i * 7919 + 13) % 256);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QStringList map;
+        int code;
+        QStringList titles;
+    } cases[] = {
+        {"headers name the fields", "titolo;ANNO\nUno;1990\nDue;1991\n", {}, 0, {"Due", "Uno"}},
+        {"random bytes", noise, {}, 1, {}},
+        {"a header with a leading blank", " TITOLO;x\nUno;y\n", {"--map", "TITOLO=TITOLO"}, 0, {"Uno"}},
+        {"a repeated header by its number", "A;A;A\nx;Uno;z\n", {"--map", "#2=TITOLO"}, 0, {"Uno"}},
+        {"a number past the last column", "A;B\nx;y\n", {"--map", "#3=TITOLO"}, 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString csv = write(QStringLiteral("in.csv"), c.file);
+        const CliRun r = cli(db() + QStringList{"--csv", csv} + c.map);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        QStringList titles;
+        const int n = query(QStringLiteral("SELECT COUNT(*) FROM LIBRI")).toInt();
+        for (int i = 0; i < n; ++i)
+            titles << query(QStringLiteral("SELECT TITOLO FROM LIBRI ORDER BY TITOLO ROWS %1 TO %1").arg(i + 1))
+                          .toString();
+        EXPECT_EQ(titles, c.titles);
+        if (c.code != 0) {
+            EXPECT_FALSE(r.err.isEmpty());
+        }
+        tr.reset();
+        conn.detach();
+        conn.attach(QString(), path, {QStringLiteral("SYSDBA"), QString()});
+        {
+            fb::Transaction t(conn);
+            t.start();
+            fb::Statement(t, QStringLiteral("DELETE FROM LIBRI")).execute();
+            t.commit();
+        }
+        conn.detach();
+    }
+}
+
+TEST_F(ImportCliTest, ARelativeFileIsReadInTheCallersFolder)
+{
+    write(QStringLiteral("qui.csv"), "TITOLO\nQui\n");
+    const CliRun r = RunCli(QStringList{"import"} + db() + QStringList{"--csv", "qui.csv"}, QString(), tmp.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(query(QStringLiteral("SELECT TITOLO FROM LIBRI")).toString(), QStringLiteral("Qui"));
+}
+
+class CliSourceCatalogue : public ImportCliTest
+{
+protected:
+    QString source(const QStringList &statements)
+    {
+        const QString other = tmp.freshCatalogue(QStringLiteral("altro.fdb"));
+        fb::Connection c;
+        c.attach(QString(), other, {QStringLiteral("SYSDBA"), QString()});
+        {
+            fb::Transaction t(c);
+            t.start();
+            for (const QString &sql : statements)
+                fb::Statement(t, sql).execute();
+            t.commit();
+        }
+        c.detach();
+        return other;
+    }
+};
+
+TEST_F(CliSourceCatalogue, StatesAreKeptUnlessForSaleIsAsked)
+{
+    const QString other = source({"INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (1, 'Venduto', 0, 2)",
+                                  "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (2, 'Nascosto', 0, 5)"});
+    CliRun kept = cli(db() + QStringList{"--from", other});
+    EXPECT_EQ(kept.code, 0) << kept.err.toStdString();
+    EXPECT_EQ(query(QStringLiteral("SELECT LIST(STATO) FROM (SELECT STATO FROM LIBRI ORDER BY STATO)")).toString(),
+              QStringLiteral("2,5"));
+    tr.reset();
+    conn.detach();
+    CliRun onSale = cli(db() + QStringList{"--from", other, "--for-sale"});
+    EXPECT_EQ(onSale.code, 0) << onSale.err.toStdString();
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM LIBRI WHERE STATO = 0")).toInt(), 2);
+}
+
+TEST_F(CliSourceCatalogue, ARunThatStopsHalfWayExitsWithAFailure)
+{
+    QStringList rows = {"ALTER TABLE LIBRI DROP CONSTRAINT FK_LIBRI_EDITORE",
+                        "INSERT INTO CATEGORIE (ID, NOME) VALUES (1, NULL)"};
+    // No publisher names: the list goes by series number, so the broken key comes last.
+    for (int i = 1; i <= 30; ++i)
+        rows << QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL, CATEGORIA, EDITORE) "
+                               "VALUES (%1, 'T%1', 0, 0, '%2', %3, %4)")
+                    .arg(i)
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(i % 3 == 0 ? QStringLiteral("1") : QStringLiteral("NULL"))
+                    .arg(i == 30 ? QStringLiteral("999") : QStringLiteral("NULL"));
+    const QString other = source(rows);
+    const CliRun r = cli(db() + QStringList{"--from", other});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Import: EDITORE non trovato."))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Importazione non completata"))) << r.err.toStdString();
+    // The nameless category stopped nothing: only the broken item is missing.
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM LIBRI")).toInt(), 29);
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM LIBRI WHERE CATEGORIA IS NOT NULL")).toInt(), 9);
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -85,12 +87,20 @@ TEST_F(ImportWindowTest, WizardRunsThroughItsThreePages)
     auto *label = w.pnCampi->findChild<QLabel *>(QStringLiteral("lCampo2"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("Autore"));
-    EXPECT_EQ(label->geometry(), QRect(8, 8 + 28 * 2, 137, 21));
+    EXPECT_EQ(label->geometry(), QRect(8, 8 + 28 * 2, 180, 21));
     EXPECT_EQ(w.ColumnChoice(1)->currentText(), QStringLiteral("TITOLO"));
-    EXPECT_EQ(w.ColumnChoice(1)->x(), 160);
-    EXPECT_EQ(w.ColumnChoice(0)->currentIndex(), -1);
+    // Every destination reads whole in the closed list; captions, not raw names.
+    int widest = 0;
+    for (int i = 0; i < w.ColumnChoice(1)->count(); ++i)
+        widest = std::max(widest, w.ColumnChoice(1)->fontMetrics().horizontalAdvance(w.ColumnChoice(1)->itemText(i)));
+    EXPECT_GT(w.ColumnChoice(1)->width(), widest);
+    EXPECT_GE(w.ColumnChoice(1)->findText(QStringLiteral("AUTORI: Autore")), 0);
+    EXPECT_EQ(w.ColumnChoice(1)->findText(QStringLiteral("_Autore")), -1);
+    EXPECT_EQ(w.ColumnChoice(1)->x(), 196);
+    // A header may name the field's caption: NUM is the series number.
+    EXPECT_EQ(w.ColumnChoice(0)->currentData().toString(), QStringLiteral("NUMCOLL"));
     EXPECT_EQ(w.ColumnChoice(2)->currentIndex(), -1);
-    w.ColumnChoice(2)->setCurrentIndex(w.ColumnChoice(2)->findText(QStringLiteral("_Autore")));
+    w.ColumnChoice(2)->setCurrentIndex(w.ColumnChoice(2)->findData(QStringLiteral("_Autore")));
 
     QTest::mouseClick(w.bAvanti, Qt::LeftButton);
     ASSERT_EQ(w.PageIndex(), 2);
@@ -124,7 +134,7 @@ TEST_F(ImportWindowTest, WizardRefusesTwoColumnsOnOneFieldAndEmptyFiles)
     dialogs.clear();
     toPage2(writeFile(QStringLiteral("due.csv"), "TITOLO;Titolo2\nA;B\n"));
     ASSERT_EQ(w.PageIndex(), 1);
-    w.ColumnChoice(1)->setCurrentIndex(w.ColumnChoice(1)->findText(QStringLiteral("TITOLO")));
+    w.ColumnChoice(1)->setCurrentIndex(w.ColumnChoice(1)->findData(QStringLiteral("TITOLO")));
     QTest::mouseClick(w.bAvanti, Qt::LeftButton);
     EXPECT_EQ(dialogs.messages(),
               QStringList{QStringLiteral(
@@ -141,7 +151,7 @@ TEST_F(ImportWindowTest, InterrompiDuringTheImportLeavesNothing)
     for (int i = 0; i < 200; ++i)
         file += "Libro " + QByteArray::number(i) + ";Autore " + QByteArray::number(i) + "\n";
     toPage2(writeFile(QStringLiteral("molti.csv"), file));
-    w.ColumnChoice(1)->setCurrentIndex(w.ColumnChoice(1)->findText(QStringLiteral("_Autore")));
+    w.ColumnChoice(1)->setCurrentIndex(w.ColumnChoice(1)->findData(QStringLiteral("_Autore")));
     QTest::mouseClick(w.bAvanti, Qt::LeftButton);
     ASSERT_EQ(w.PageIndex(), 2);
 
@@ -218,6 +228,85 @@ TEST_F(ImportWindowTest, CatalogueWindowChoosesFiltersAndCopies)
     QTest::mouseClick(w.bChiudi, Qt::LeftButton);
     EXPECT_FALSE(w.Engine().SourceOpen());
     EXPECT_EQ(w.gLibri->model()->rowCount(), 0);
+}
+
+TEST_F(ImportWindowTest, CatalogueWindowFiltersOnEnterShowsNamesAndPutsOnSaleOnlyWhenAsked)
+{
+    const QString source = dir.freshCatalogue(QStringLiteral("altro.fdb"));
+    {
+        fb::Connection c;
+        c.attach(QString(), source, {QStringLiteral("SYSDBA"), QString()});
+        fb::Transaction t(c);
+        t.start();
+        for (const char *s : {"INSERT INTO EDITORI (ID, NOME) VALUES (7, 'Einaudi')",
+                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE) VALUES (1, 'Alfa', 0, 2, 7)",
+                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (2, 'Beta', 0, 5)",
+                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (3, 'Alfabeto', 0, 3)"})
+            fb::Statement(t, QString::fromLatin1(s)).execute();
+        t.commit();
+    }
+    open(false);
+    window2 = std::make_unique<TFImport2>(*arc);
+    TFImport2 &w = *window2;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ChooseSource(source);
+    ASSERT_EQ(w.gLibri->model()->rowCount(), 3);
+    const int publisher = w.gLibri->FindColumn(QStringLiteral("CEDITORE"));
+    ASSERT_GE(publisher, 0);
+    EXPECT_EQ(w.gLibri->model()->headerData(publisher, Qt::Horizontal).toString(), QStringLiteral("EDITORE"));
+    EXPECT_EQ(w.gLibri->FindColumn(QStringLiteral("EDITORE")), -1);
+
+    // Typed under TITOLO and Enter, as a user does: the list re-opens under the box.
+    QPointer<QLineEdit> box = w.gLibri->findChild<QLineEdit *>(
+        QStringLiteral("filter%1").arg(w.gLibri->horizontalHeader()->logicalIndex(w.gLibri->FindColumn("TITOLO"))));
+    ASSERT_FALSE(box.isNull());
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("alfa"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(w.gLibri->model()->rowCount(), 2);
+
+    EXPECT_FALSE(w.cbInVendita->isChecked());
+    dialogs.queueButton(UserDialogs::Yes);
+    QTest::mouseClick(w.bImportaFiltrati, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT STATO FROM LIBRI WHERE TITOLO = 'Alfa'")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT STATO FROM LIBRI WHERE TITOLO = 'Alfabeto'")).toInt(), 3);
+
+    QTest::mouseClick(w.cbInVendita, Qt::LeftButton);
+    ASSERT_TRUE(w.cbInVendita->isChecked());
+    dialogs.queueButton(UserDialogs::Yes);
+    QTest::mouseClick(w.bImportaFiltrati, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("LIBRI WHERE STATO = 0")), 2);
+    EXPECT_EQ(count(QStringLiteral("LIBRI")), 4);
+}
+
+TEST_F(ImportWindowTest, WizardSaysTheEncodingAndHowNumbersAreRead)
+{
+    TFImport &w = wizard();
+    EXPECT_TRUE(w.lNumeri->text().contains(QStringLiteral("12.500 = 12500"))) << w.lNumeri->text().toStdString();
+    toPage2(writeFile(QStringLiteral("prezzi.csv"), "TITOLO;PREZZO\nCitt\xC3\xA0;0.500\nDue \xFF;12.500\n"));
+    ASSERT_EQ(w.PageIndex(), 1);
+    EXPECT_EQ(w.gInfo->item(2, 1)->text(), QStringLiteral("UTF-8"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("UTF-8: 3."))) << dialogs.messages()[0].toStdString();
+    QTest::mouseClick(w.bAvanti, Qt::LeftButton);
+    ASSERT_EQ(w.PageIndex(), 2);
+    EXPECT_EQ(w.gAnteprima->item(1, 0)->text(), QStringLiteral("Città"));
+    EXPECT_EQ(w.gAnteprima->item(1, 1)->text(), QStringLiteral("0.500 → 0,5"));
+    EXPECT_EQ(w.gAnteprima->item(2, 1)->text(), QStringLiteral("12.500 → 12500"));
+
+    // Chosen by hand, the other encoding is used and named.
+    QTest::mouseClick(w.bChiudi, Qt::LeftButton);
+    w.show();
+    dialogs.clear();
+    w.cbCodifica->setCurrentIndex(w.cbCodifica->findText(QStringLiteral("Windows-1252")));
+    toPage2(w.eFile->text());
+    ASSERT_EQ(w.PageIndex(), 1);
+    EXPECT_EQ(w.gInfo->item(2, 1)->text(), QStringLiteral("Windows-1252"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 } // namespace

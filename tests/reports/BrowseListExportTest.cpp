@@ -110,8 +110,13 @@ TEST_F(BrowseListExportTest, CancelledOrFailedRunsLeaveTheListAsItWas)
     exportVia("Tutti1"); // no file chosen
     dialogs.queueFile(dir.file(QStringLiteral("no/such/folder/lista.xlsx")));
     exportVia("Solofiltrati1");
-    EXPECT_EQ(dialogs.shown().size(), 2);
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // The failed write says so; the cancelled question says nothing.
+    EXPECT_EQ(dialogs.shown().size(), 3);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Esportazione lista|La lista non è stata esportata: ")))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("no/such/folder")))
+        << dialogs.messages()[0].toStdString();
     EXPECT_EQ(arc->Varnok.Filter(), filter);
     EXPECT_EQ(arc->Varnok.ParamByName(QStringLiteral("Modo")).AsInteger(), 0);
     EXPECT_EQ(page->cbFiltroStato->currentIndex(), 0);

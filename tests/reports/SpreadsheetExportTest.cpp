@@ -9,7 +9,11 @@
 #include "reports/SpreadsheetExport.h"
 #include "support/WorkbookReader.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +217,67 @@ TEST_F(ItemsExportTest, AnEmptyListWritesNoFile)
     EXPECT_FALSE(run(x, target()));
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_TRUE(x.LastError().isEmpty());
+}
+
+// A small file system of its own, filled up after the first workbook.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray f = QFile::encodeName(folder);
+        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", f.constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    // Writes a file until the disk takes no more.
+    void fill()
+    {
+        QFile filler(m_folder + QStringLiteral("/riempitivo"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        // What still fits goes a byte at a time.
+        while (filler.write("x", 1) == 1 && filler.flush()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(ItemsExportTest, AFullDiskKeepsTheOldWorkbookAndSaysWhy)
+{
+    const QString folder = dir.file(QStringLiteral("piccolo"));
+    SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString file = folder + QStringLiteral("/lista.xlsx");
+    ItemsExport x(*arc);
+    ASSERT_TRUE(run(x, file)) << x.LastError().toStdString();
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    disk.fill();
+    EXPECT_FALSE(run(x, file, true));
+    EXPECT_TRUE(x.LastError().startsWith(QStringLiteral("Impossibile"))) << x.LastError().toStdString();
+    EXPECT_TRUE(x.LastError().contains(file)) << x.LastError().toStdString();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"lista.xlsx", "riempitivo"}));
+    WorkbookReader wb(file);
+    EXPECT_TRUE(wb.ok()) << wb.error().toStdString();
 }
 
 TEST_F(ItemsExportTest, ForwardOnlyWalkReleasesRowsAndRefuseToGoBack)

@@ -9,6 +9,8 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -190,6 +192,55 @@ TEST_F(GridOnQuery, ABadFilterTypedInTheRowIsShownUnderTheColumnsTitle)
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].caption, "Numero");
     EXPECT_EQ(q.RecordCount(), 6);
+    setUserDialogs(nullptr);
+}
+
+// Enter in a box re-opens the list from inside the box's own key handling:
+// the header empties and fills again, and the box must outlive it. Columns
+// taken from the data set (none given) and columns given both meet it.
+TEST_F(GridOnQuery, EnterInAFilterBoxReopensTheListAndTheBoxLivesOn)
+{
+    ScriptedDialogs dialogs;
+    setUserDialogs(&dialogs);
+    for (const bool givenColumns : {false, true}) {
+        SCOPED_TRACE(givenColumns ? "given columns" : "columns of the data set");
+        SqlQuery q(tr.get(), "SELECT ID, NOME FROM AUTORI ORDER BY ID");
+        q.Open();
+        DataSource ds(&q);
+        DBGrid grid;
+        grid.SetDataSource(&ds);
+        if (givenColumns)
+            grid.SetColumns({DBGridColumn("ID", "Numero", 60), DBGridColumn("NOME", "Nome", 150)});
+        grid.SetFilterWildcards(true);
+        grid.SetShowFilterRow(true);
+        grid.resize(600, 300);
+        grid.show();
+        grid.activateWindow();
+        QPointer<QLineEdit> box = grid.findChild<QLineEdit *>("filter1");
+        ASSERT_FALSE(box.isNull());
+        box->setFocus();
+        QTest::keyClicks(box, "brien");
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_EQ(q.RecordCount(), 1);
+        // Whatever was put off until the loop runs again, the same box still serves.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_EQ(box->text(), "brien");
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(grid.FilterText(grid.FindColumn("NOME")), "brien");
+        // And takes the next key: clearing it and Enter again shows every row.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_EQ(q.RecordCount(), 6);
+        EXPECT_EQ(grid.findChildren<QLineEdit *>(QRegularExpression("^filter")).size(), 2);
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     setUserDialogs(nullptr);
 }
 

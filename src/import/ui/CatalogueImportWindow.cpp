@@ -4,6 +4,7 @@
 #include "catalogue/data/DataError.h"
 #include "core/Seams.h"
 #include "widgets/DBGrid.h"
+#include "widgets/DBGridColumn.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QAction>
@@ -44,6 +45,16 @@ TFImport2::TFImport2(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), 
     gLibri = new DBGrid(this);
     gLibri->setObjectName(QStringLiteral("gLibri"));
     gLibri->SetDataSource(&m_copier.DSSourceList);
+    // Names, not the keys the items hold.
+    gLibri->SetColumns({DBGridColumn(QStringLiteral("TITOLO"), QStringLiteral("TITOLO"), 200),
+                        DBGridColumn(QStringLiteral("CAUTORI"), QStringLiteral("AUTORI"), 160),
+                        DBGridColumn(QStringLiteral("CEDITORE"), QStringLiteral("EDITORE"), 110),
+                        DBGridColumn(QStringLiteral("CCOLLANA"), QStringLiteral("COLLANA"), 110),
+                        DBGridColumn(QStringLiteral("NUMCOLL"), QStringLiteral("NUM"), 50),
+                        DBGridColumn(QStringLiteral("ANNO"), QStringLiteral("ANNO"), 50),
+                        DBGridColumn(QStringLiteral("CCATEGORIA"), QStringLiteral("CATEGORIA"), 100),
+                        DBGridColumn(QStringLiteral("ISBN"), QStringLiteral("ISBN"), 100),
+                        DBGridColumn(QStringLiteral("PREZZO"), QStringLiteral("PREZZO"), 54)});
     gLibri->SetReadOnly(true);
     gLibri->SetRowSelect(true);
     gLibri->SetShowFilterRow(true);
@@ -65,10 +76,15 @@ TFImport2::TFImport2(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), 
     cbDuplicati->setObjectName(QStringLiteral("cbDuplicati"));
     cbDuplicati->setChecked(true);
     cbDuplicati->setEnabled(false);
+    cbInVendita = new QCheckBox(QStringLiteral("Metti tutti in vendita"), this);
+    cbInVendita->setObjectName(QStringLiteral("cbInVendita"));
+    cbInVendita->setToolTip(QStringLiteral("Senza questa scelta ogni libro mantiene lo stato che ha "
+                                           "nell'altro catalogo (venduto, nascosto, collezione...)."));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(bImportaFiltrati);
     bottom->addWidget(cbImmagini);
     bottom->addWidget(cbDuplicati);
+    bottom->addWidget(cbInVendita);
     bottom->addStretch();
 
     pnProgresso = new QWidget(this);
@@ -94,6 +110,7 @@ TFImport2::TFImport2(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), 
     connect(bImportaFiltrati, &QPushButton::clicked, this, &TFImport2::bImportaFiltratiClick);
     connect(bInterrompi, &QPushButton::clicked, this, [this] { m_copier.Aborted = true; });
     connect(cbImmagini, &QCheckBox::toggled, this, [this](bool on) { m_copier.CopyImages = on; });
+    connect(cbInVendita, &QCheckBox::toggled, this, [this](bool on) { m_copier.ForSale = on; });
 
     m_copier.OnStart = [this](int count) {
         ProgressBar1->setRange(0, count);

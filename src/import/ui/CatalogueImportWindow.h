@@ -36,7 +36,7 @@ public:
     QAction *miTogliFiltro, *miImportaQuesto;
     QWidget *pnProgresso;
     QProgressBar *ProgressBar1;
-    QCheckBox *cbImmagini, *cbDuplicati;
+    QCheckBox *cbImmagini, *cbDuplicati, *cbInVendita;
 
     // Points the window at the file PATH, as "Scegli..." does after the dialog.
     void ChooseSource(const QString &path);

@@ -1,6 +1,7 @@
 #include "import/ui/TextImportWindow.h"
 
 #include "catalogue/DataModule.h"
+#include "catalogue/data/CodedFields.h"
 #include "catalogue/data/DataError.h"
 #include "core/Config.h"
 #include "core/Seams.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +24,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -50,7 +55,7 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
 {
     setObjectName(QStringLiteral("FImport"));
     setWindowTitle(QStringLiteral("Importazione"));
-    resize(560, 460);
+    resize(640, 480);
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -76,6 +81,16 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
     cbSeparatore->addItem(QStringLiteral(". (virgola)"), QChar(QLatin1Char(',')));
     cbSeparatore->addItem(QStringLiteral("^t (TAB)"), QChar(QLatin1Char('\t')));
     p1->addWidget(cbSeparatore);
+    cbCodifica = new QComboBox(tsFile);
+    cbCodifica->setObjectName(QStringLiteral("cbCodifica"));
+    cbCodifica->addItem(QStringLiteral("Codifica automatica"), int(importtext::Encoding::Auto));
+    cbCodifica->addItem(QStringLiteral("UTF-8"), int(importtext::Encoding::Utf8));
+    cbCodifica->addItem(QStringLiteral("Windows-1252"), int(importtext::Encoding::Windows1252));
+    p1->addWidget(cbCodifica);
+    lNumeri = new QLabel(importtext::NumberRule(), tsFile);
+    lNumeri->setObjectName(QStringLiteral("lNumeri"));
+    lNumeri->setWordWrap(true);
+    p1->addWidget(lNumeri);
     auto *repeatRow = new QHBoxLayout;
     cbValoriRipetuti = new QCheckBox(QStringLiteral("Usa valori ripetuti"), tsFile);
     cbValoriRipetuti->setObjectName(QStringLiteral("cbValoriRipetuti"));
@@ -95,13 +110,14 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
     pnCampi->setObjectName(QStringLiteral("pnCampi"));
     scroll->setWidget(pnCampi);
     p2->addWidget(scroll, 1);
-    gInfo = new QTableWidget(2, 2, tsCampi);
+    gInfo = new QTableWidget(3, 2, tsCampi);
     gInfo->setObjectName(QStringLiteral("gInfo"));
     gInfo->horizontalHeader()->hide();
     gInfo->verticalHeader()->hide();
     gInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gInfo->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Separatore")));
     gInfo->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Numero libri")));
+    gInfo->setItem(2, 0, new QTableWidgetItem(QStringLiteral("Codifica")));
     gInfo->setMaximumWidth(240);
     p2->addWidget(gInfo);
 
@@ -150,6 +166,11 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
 
     // Built once: roles added later show in a later run of the program.
     m_choices = importdest::Choices(m_arc);
+    // In the order of what is shown; "(ignora)" stays first.
+    if (!m_choices.isEmpty())
+        std::stable_sort(m_choices.begin() + 1, m_choices.end(), [](const QString &a, const QString &b) {
+            return importdest::Caption(a).compare(importdest::Caption(b), Qt::CaseInsensitive) < 0;
+        });
     m_engine.OnLine = [this](int) { ProgressBar1->setValue(ProgressBar1->value() + 1); };
     bImporta->setEnabled(false);
     RestoreWindowPosition(this, true);
@@ -225,16 +246,31 @@ void TFImport::bAvantiClick()
 void TFImport::pass1()
 {
     try {
-        const TextImporter::LoadResult r = m_engine.Load(eFile->text(), separator());
+        const TextImporter::LoadResult r =
+            m_engine.Load(eFile->text(), separator(), importtext::Encoding(cbCodifica->currentData().toInt()));
         if (r == TextImporter::LoadResult::FileNotFound) {
             message(kCaption, QStringLiteral("File non trovato."), UserDialogs::Icon::Error);
             return;
         }
         gInfo->setItem(0, 1, new QTableWidgetItem(cbSeparatore->currentText()));
         gInfo->setItem(1, 1, new QTableWidgetItem(QString::number(m_engine.LineCount())));
+        gInfo->setItem(2, 1, new QTableWidgetItem(importtext::EncodingName(m_engine.Encoding())));
         if (r == TextImporter::LoadResult::NoData) {
             message(kCaption, QStringLiteral("Il file non contiene dati comprensibili."), UserDialogs::Icon::Error);
             return;
+        }
+        if (!m_engine.InvalidLines().isEmpty()) {
+            QStringList lines;
+            for (int l : m_engine.InvalidLines().mid(0, 20))
+                lines << QString::number(l);
+            if (m_engine.InvalidLines().size() > 20)
+                lines << QStringLiteral("...");
+            message(kCaption,
+                    QStringLiteral("Il file è stato letto come %1, ma queste righe contengono caratteri non validi "
+                                   "in %1: %2.\nSe i testi appaiono sbagliati, torna indietro e scegli un'altra "
+                                   "codifica.")
+                        .arg(importtext::EncodingName(m_engine.Encoding()), lines.join(QStringLiteral(", "))),
+                    UserDialogs::Icon::Warning);
         }
         const QStringList &headers = m_engine.Headers();
         gAnteprima->clear();
@@ -250,17 +286,27 @@ void TFImport::pass1()
             auto *label = new QLabel(headers[i], pnCampi);
             label->setObjectName(QStringLiteral("lCampo%1").arg(i));
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            label->setGeometry(8, top, 137, 21);
+            label->setGeometry(8, top, 180, 21);
             auto *choice = new QComboBox(pnCampi);
             choice->setObjectName(QStringLiteral("cbCampo%1").arg(i));
-            choice->addItems(m_choices);
-            choice->setGeometry(160, top, 137, choice->sizeHint().height());
-            choice->setCurrentIndex(importdest::Preselect(m_choices, headers[i]));
+            for (const QString &c : m_choices)
+                choice->addItem(importdest::Caption(c), c);
+            // Wide enough for the longest destination.
+            choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            choice->setGeometry(196, top, std::max(180, choice->sizeHint().width()), choice->sizeHint().height());
+            // A header names the field or its caption.
+            int preselect = importdest::Preselect(m_choices, headers[i].trimmed());
+            if (preselect < 0 && !headers[i].trimmed().isEmpty())
+                preselect = choice->findText(headers[i].trimmed(), Qt::MatchFixedString);
+            choice->setCurrentIndex(preselect);
             label->show();
             choice->show();
             m_columnChoices << choice;
         }
-        pnCampi->resize(160 + 137 + 8, 8 + 28 * int(headers.size()));
+        int right = 196 + 180;
+        for (QComboBox *c : m_columnChoices)
+            right = std::max(right, c->geometry().right());
+        pnCampi->resize(right + 8, 8 + 28 * int(headers.size()));
     } catch (const std::exception &e) {
         message(QStringLiteral("Pass 1"), ErrorText(e), UserDialogs::Icon::None);
     }
@@ -272,7 +318,7 @@ void TFImport::pass2()
     try {
         QStringList chosen;
         for (QComboBox *c : m_columnChoices)
-            chosen << (c->currentIndex() < 0 ? QString() : c->currentText());
+            chosen << (c->currentIndex() < 0 ? QString() : c->currentData().toString());
         if (m_engine.SetChoices(chosen) == TextImporter::MappingResult::SameField) {
             message(QStringLiteral("Controllo associazioni"),
                     QStringLiteral("Non puoi associare più campi in ingresso ad uno stesso campo del database!"),
@@ -283,10 +329,32 @@ void TFImport::pass2()
         const int lines = m_engine.LineCount();
         ProgressBar1->setRange(0, lines);
         ProgressBar1->setValue(0);
+        // Columns going into a number show how each value is read.
+        std::vector<bool> numeric(size_t(gAnteprima->columnCount()), false);
+        for (int c = 0; c < gAnteprima->columnCount() && size_t(c) < m_engine.Mapping().size(); ++c) {
+            const TDestinationField &d = m_engine.Mapping()[size_t(c)];
+            if (d.Kind != 0 || !importdest::LookupOf(d.FieldName).table.isEmpty())
+                continue;
+            const Field *f = m_arc.TLibri.FindField(d.FieldName);
+            numeric[size_t(c)] = f &&
+                                 (f->DataType() == FieldType::Integer || f->DataType() == FieldType::LargeInt ||
+                                  f->DataType() == FieldType::Float) &&
+                                 !dynamic_cast<const TListField *>(f) && !dynamic_cast<const TIntBoolField *>(f);
+        }
+        QLocale italian(QLocale::Italian, QLocale::Italy);
+        italian.setNumberOptions(QLocale::OmitGroupSeparator);
         for (int i = 0; i < lines; ++i) {
             const QStringList values = m_engine.Row(i);
-            for (int c = 0; c < gAnteprima->columnCount(); ++c)
-                gAnteprima->setItem(i + 1, c, new QTableWidgetItem(c < values.size() ? values[c] : QString()));
+            for (int c = 0; c < gAnteprima->columnCount(); ++c) {
+                QString shown = c < values.size() ? values[c] : QString();
+                if (numeric[size_t(c)] && !shown.trimmed().isEmpty()) {
+                    double d = 0;
+                    shown += importtext::ReadNumber(shown, &d)
+                                 ? QStringLiteral(" → ") + italian.toString(d, 'f', QLocale::FloatingPointShortest)
+                                 : QStringLiteral(" → non è un numero");
+                }
+                gAnteprima->setItem(i + 1, c, new QTableWidgetItem(shown));
+            }
             ProgressBar1->setValue(i + 1);
             if ((i + 1) % TextImporter::PumpEvery == 0)
                 eventPump().pump();

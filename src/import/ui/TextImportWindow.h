@@ -45,6 +45,10 @@ public:
     QPushButton *bApri;
     QPlainTextEdit *mEsempio;
     QComboBox *cbSeparatore;
+    // The file's encoding: "Automatica" decides from the whole file.
+    QComboBox *cbCodifica;
+    // How numbers are read.
+    QLabel *lNumeri;
     QCheckBox *cbValoriRipetuti;
     QPushButton *bImpostaValori;
     // Page 2: the columns' rows live in pnCampi

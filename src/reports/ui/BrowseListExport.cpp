@@ -107,8 +107,13 @@ bool BrowseListExport::ExportList(bool all)
     };
     steps.monthLegend = prefs().Vecchio;
     steps.month = cbMese->currentIndex();
-    // Errors are swallowed: the run has put the list back already.
-    return m_items.Run(steps);
+    // The run has put the list back already; what failed is said here.
+    const bool written = m_items.Run(steps);
+    if (!written && !m_items.LastError().isEmpty())
+        userDialogs().message(QStringLiteral("Esportazione lista"),
+                              QStringLiteral("La lista non è stata esportata: %1").arg(m_items.LastError()),
+                              UserDialogs::Icon::Error, UserDialogs::Ok);
+    return written;
 }
 
 void BrowseListExport::ImpostaClick()

@@ -89,6 +89,7 @@ TArc::TArc(QObject *parent) : QObject(parent)
     defineDataSets();
     defineFields();
     wireRules();
+    watchCommits();
     // 5: connecting is allowed from here on.
     m_allowConnect = true;
 }
@@ -252,6 +253,8 @@ void TArc::defineDataSets()
     for (const auto &s : sources) {
         s.source->SetName(QString::fromLatin1(s.name));
         s.source->SetDataSet(s.set);
+        if (!m_shownSets.contains(s.set))
+            m_shownSets << s.set;
     }
     DSAutoriLibri.SetAutoEdit(true);
     DSParoleLibri.SetAutoEdit(true);
@@ -382,6 +385,10 @@ void TArc::Connect()
     // The embedded engine needs no password; a server gets the configured one.
     UCFireBird.attach(loc.server, loc.path,
                       {p.FirebirdUser, loc.server.isEmpty() ? QString() : p.FirebirdPassword});
+    // A new attachment counts its writes from zero, in a catalogue whose tables may differ.
+    m_writeCounts.clear();
+    m_tableNames.clear();
+    m_sourcesOfViews.clear();
     p.CurrentDatabase = p.RequestedDatabase;
 }
 

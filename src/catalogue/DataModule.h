@@ -13,10 +13,13 @@
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbTransaction.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 class TArc : public QObject
 {
@@ -122,7 +125,25 @@ public:
     static bool ApplyTypedDate(Field &field, const QString &text, const QDate &today);
     static QString StateExportText(const QVariant &state);
 
+    // The tables a data set reads (upper case), views and procedures given as
+    // the tables behind them.
+    QSet<QString> TablesReadBy(DataSet &ds);
+    // Data sets reading one of TABLES read their rows again: those that
+    // controls show at the next turn of the event loop, the others when next
+    // used. The browse list and the item follow their own after-save routine.
+    void MarkTablesChanged(const QSet<QString> &tables);
+
+signals:
+    // After every commit of TransFB that changed rows: the tables (upper case)
+    // written since the previous one, by whatever means, triggers included.
+    void TablesChanged(const QSet<QString> &tables);
+
 private:
+    void watchCommits();
+    void announceCommit();
+    void refreshShownStaleSets();
+    void readCatalogueNames();
+
     void defineDataSets();
     void defineFields();
     void wireRules();
@@ -146,5 +167,12 @@ private:
     int m_numberRetries = 0;
     bool m_leavingItem = false;
     bool m_statisticsUsed = false; // TStat was opened once: it opens with the catalogue
+
+    // Rows written per table id by this attachment, as of the last commit.
+    std::map<int, qint64> m_writeCounts;
+    QHash<int, QString> m_tableNames;               // table id -> name
+    QHash<QString, QSet<QString>> m_sourcesOfViews; // view or procedure -> what it reads
+    QList<DataSet *> m_shownSets;                   // bound to a data source of the module
+    QTimer m_staleRefresh;
 };
 

@@ -2,6 +2,7 @@
 // same catalogue; what is durable is read back through another connection.
 #include "catalogue/DatabaseCommands.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbEnvironment.h"
 #include "core/ScopedValue.h"
 #include "support/ArcFixture.h"
 #include "support/ChildTest.h"
@@ -141,6 +142,8 @@ TEST(ItemSafetyChild, DISABLED_NewItemWithAnAuthorThenDie)
 {
     const QString folder = qEnvironmentVariable("VARNOK_CHILD_FOLDER");
     ASSERT_FALSE(folder.isEmpty());
+    // Dying, the engine leaves its lock table behind: in a folder no other test shares.
+    fb::Environment::prepare(folder + QStringLiteral("/firebird"));
     AppPaths::setProgramFolder(folder);
     SetSettingsPath(folder + QStringLiteral("/varnok.ini"));
     ResetPreferences();

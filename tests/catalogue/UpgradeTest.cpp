@@ -2,6 +2,7 @@
 #include "CatalogueBuilder.h"
 #include "catalogue/SchemaUpgrade.h"
 #include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbEnvironment.h"
 #include "catalogue/fb/FbScript.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
@@ -204,6 +205,8 @@ TEST(UpgradeChild, DISABLED_UpgradeAndDieBeforeAStatement)
     const QString stopAt = qEnvironmentVariable("VARNOK_UPGRADE_STOP");
     ASSERT_FALSE(file.isEmpty());
     ASSERT_FALSE(stopAt.isEmpty());
+    // Dying, the engine leaves its lock table behind: in a folder no other test shares.
+    fb::Environment::prepare(QFileInfo(file).absolutePath() + QStringLiteral("/firebird"));
     fb::Connection c;
     c.attach(QString(), file, kEmbedded);
     DBUpdater::setStatementHook([&](const QString &statement) {

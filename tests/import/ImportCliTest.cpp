@@ -100,7 +100,7 @@ TEST_F(ImportCliTest, KilledHalfWayLeavesNothingOfTheFile)
                QByteArray::number(i % 300) + "\n";
     const QString file = write(QStringLiteral("grande.csv"), csv);
     QProcess p;
-    p.start(testpaths::binDir() + QStringLiteral("/varnok-cli"),
+    p.start(PrivateCliCopy(tmp.path()),
             QStringList{QStringLiteral("import")} + db() +
                 QStringList{"--csv", file, "--map", "TITOLO=TITOLO,Autore=_Autore,Traduttore=_Traduttore"});
     QByteArray out;

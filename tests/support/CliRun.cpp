@@ -2,6 +2,7 @@
 
 #include "support/TestPaths.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -13,4 +14,14 @@ CliRun RunCli(const QStringList &args, const QString &exe, const QString &workin
     p.start(exe.isEmpty() ? testpaths::binDir() + QStringLiteral("/varnok-cli") : exe, args);
     EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString PrivateCliCopy(const QString &folder)
+{
+    const QString copy = folder + QStringLiteral("/varnok-cli");
+    if (!QFile::exists(copy)) {
+        EXPECT_TRUE(QFile::copy(testpaths::binDir() + QStringLiteral("/varnok-cli"), copy));
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    }
+    return copy;
 }

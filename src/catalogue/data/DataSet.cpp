@@ -427,6 +427,7 @@ void DataSet::Open()
         return;
     fire(BeforeOpen);
     dropCache();
+    m_stale = false;
     try {
         const ScopedMark opening(m_opening, true);
         openCursor();
@@ -463,6 +464,7 @@ void DataSet::Close()
     fire(BeforeClose);
     m_editing = false;
     m_modified = false;
+    m_stale = false;
     closeCursor();
     dropCache();
     m_cur = 0;
@@ -517,6 +519,7 @@ int DataSet::RecordCount()
 {
     if (!Active())
         return 0;
+    refreshIfStale();
     const int placeholder = m_state == DataSetState::Insert ? 1 : 0;
     if (m_fetchedAll)
         return int(m_rows.size()) - placeholder;
@@ -537,6 +540,7 @@ bool DataSet::IsEmpty()
 {
     if (!Active())
         return true;
+    refreshIfStale();
     if (m_rows.empty())
         fetchNext();
     return m_rows.empty();
@@ -559,6 +563,7 @@ void DataSet::First()
 {
     checkActive();
     CheckBrowseMode();
+    refreshIfStale();
     checkNotReleased(0);
     fire(BeforeScroll);
     FetchTo(1);
@@ -573,6 +578,7 @@ void DataSet::Last()
 {
     checkActive();
     CheckBrowseMode();
+    refreshIfStale();
     fire(BeforeScroll);
     FetchAll();
     m_cur = m_rows.empty() ? 0 : int(m_rows.size()) - 1;
@@ -586,6 +592,7 @@ int DataSet::MoveBy(int distance)
 {
     checkActive();
     CheckBrowseMode();
+    refreshIfStale();
     if (distance == 0)
         return 0;
     if (distance < 0)
@@ -699,6 +706,7 @@ bool DataSet::Locate(const QString &fieldNames, const QVariant &values, unsigned
 {
     checkActive();
     CheckBrowseMode();
+    refreshIfStale();
     const std::vector<Field *> fields = fieldList(fieldNames);
     const QVariantList list = values.typeId() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
     const int r = findRow(fields, list, options);
@@ -716,6 +724,7 @@ QVariant DataSet::Lookup(const QString &keyFields, const QVariant &keyValues, co
 {
     if (!Active())
         return QVariant();
+    refreshIfStale();
     const std::vector<Field *> fields = fieldList(keyFields);
     const QVariantList list = keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QVariantList{keyValues};
     const std::vector<Field *> results = fieldList(resultFields);
@@ -731,6 +740,14 @@ QVariant DataSet::Lookup(const QString &keyFields, const QVariant &keyValues, co
 }
 
 // ---------------------------------------------------------------- editing
+
+void DataSet::refreshIfStale()
+{
+    // A row being written is the user's: it is re-read once back in browse state.
+    if (!m_stale || m_state != DataSetState::Browse || m_opening)
+        return;
+    Refresh();
+}
 
 void DataSet::setState(DataSetState s)
 {
@@ -977,6 +994,7 @@ void DataSet::Refresh()
 {
     checkActive();
     CheckBrowseMode();
+    m_stale = false;
     fire(BeforeRefresh);
     const QStringList keyNames = keyFieldNames();
     QVariantList key;

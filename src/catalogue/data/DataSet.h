@@ -67,6 +67,11 @@ public:
     virtual bool CanModify() const { return !m_readOnly; }
     // True when a field of the row in edit or insert state was written.
     bool Modified() const { return m_modified; }
+    // The rows read may be out of date (a commit changed a table they come
+    // from): the next move, search, count, edit or delete in browse state
+    // reads them again first. Open and Refresh read afresh anyway.
+    void MarkStale() { m_stale = true; }
+    bool Stale() const { return m_stale; }
 
     // Fields. Fields declared before Open (persistent) are bound to the columns
     // of the same name; the other columns get fields of their own.
@@ -227,6 +232,7 @@ private:
     friend class DataSource;
     bool fetchNext();
     void setState(DataSetState s);
+    void refreshIfStale();
     void beginInsert(bool append);
     void checkOperation(const std::function<void()> &op, const ErrorEvent &handler);
     void endEdit();
@@ -258,6 +264,7 @@ private:
     bool m_opening = false;
     bool m_modified = false;
     bool m_editing = false;
+    bool m_stale = false;
     std::vector<std::unique_ptr<Field>> m_owned;
     std::vector<Field *> m_fields;
     std::vector<Field *> m_calcFields;

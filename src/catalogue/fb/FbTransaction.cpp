@@ -69,6 +69,24 @@ void Transaction::notifyEnd()
         fn();
 }
 
+int Transaction::addCommitListener(std::function<void()> listener)
+{
+    m_commitListeners.emplace(m_nextListener, std::move(listener));
+    return m_nextListener++;
+}
+
+void Transaction::removeCommitListener(int id)
+{
+    m_commitListeners.erase(id);
+}
+
+void Transaction::notifyCommitted()
+{
+    const auto copy = m_commitListeners;
+    for (const auto &[id, fn] : copy)
+        fn();
+}
+
 void Transaction::commit()
 {
     if (!m_tra)
@@ -79,6 +97,7 @@ void Transaction::commit()
     st.check();
     m_tra = nullptr;
     ++m_generation;
+    notifyCommitted();
 }
 
 void Transaction::commitRetaining()
@@ -88,6 +107,7 @@ void Transaction::commitRetaining()
     api::Status st;
     m_tra->commitRetaining(&st);
     st.check();
+    notifyCommitted();
 }
 
 void Transaction::rollback()

@@ -39,6 +39,10 @@ public:
     // can fetch what they still need. Returns an id for removeEndListener().
     int addEndListener(std::function<void()> listener);
     void removeEndListener(int id);
+    // Called after every successful commit, hard or retaining: what was
+    // written is now visible to others. Returns an id for removeCommitListener().
+    int addCommitListener(std::function<void()> listener);
+    void removeCommitListener(int id);
 
     Connection &connection() const { return m_conn; }
     Firebird::ITransaction *handle();
@@ -52,7 +56,9 @@ private:
     Access m_access;
     unsigned m_generation = 0;
     void notifyEnd();
+    void notifyCommitted();
     std::map<int, std::function<void()>> m_endListeners;
+    std::map<int, std::function<void()>> m_commitListeners;
     int m_nextListener = 1;
 };
 

@@ -41,5 +41,10 @@ QStringList ManualPage::Lines()
         QStringLiteral("Si può importare inoltre da file CSV (Comma Separated Value), di solito fatti con Excel. Per "
                        "esempi o informazioni contattatemi!"),
         QString(),
+        QStringLiteral("Le immagini si acquisiscono dalla pagina \"Immagini\" del libro con scanner e webcam. Se "
+                       "nessuno scanner compare nell'elenco, la finestra ne spiega il motivo: di solito il driver "
+                       "SANE dello scanner non è attivo in /etc/sane.d/dll.conf oppure l'utente non ha il permesso "
+                       "di usarlo (gruppo \"scanner\"). Il file README spiega come abilitarlo."),
+        QString(),
     };
 }

@@ -15,9 +15,9 @@ struct ButtonPair
     QMessageBox::StandardButton qt;
 };
 constexpr ButtonPair kButtons[] = {
-    {UserDialogs::Ok, QMessageBox::Ok},       {UserDialogs::Cancel, QMessageBox::Cancel},
-    {UserDialogs::Yes, QMessageBox::Yes},     {UserDialogs::No, QMessageBox::No},
-    {UserDialogs::Abort, QMessageBox::Abort}, {UserDialogs::Retry, QMessageBox::Retry},
+    {UserDialogs::Ok, QMessageBox::Ok},         {UserDialogs::Cancel, QMessageBox::Cancel},
+    {UserDialogs::Yes, QMessageBox::Yes},       {UserDialogs::No, QMessageBox::No},
+    {UserDialogs::Abort, QMessageBox::Abort},   {UserDialogs::Retry, QMessageBox::Retry},
     {UserDialogs::Ignore, QMessageBox::Ignore},
 };
 
@@ -49,12 +49,21 @@ int QtUserDialogs::InputBoxWidth(const QString &caption)
 
 UserDialogs::Button QtUserDialogs::message(const QString &caption, const QString &text, Icon icon, Buttons buttons)
 {
+    return ask(caption, text, icon, buttons, NoButton);
+}
+
+UserDialogs::Button QtUserDialogs::ask(const QString &caption, const QString &text, Icon icon, Buttons buttons,
+                                       Button defaultButton)
+{
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     QMessageBox::StandardButtons qtButtons;
     for (const ButtonPair &p : kButtons)
         if (buttons & p.ours)
             qtButtons |= p.qt;
     box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
+    for (const ButtonPair &p : kButtons)
+        if (p.ours == defaultButton && (buttons & p.ours))
+            box.setDefaultButton(p.qt);
     const int result = box.exec();
     for (const ButtonPair &p : kButtons)
         if (result == p.qt)

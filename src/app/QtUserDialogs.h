@@ -6,6 +6,7 @@ class QtUserDialogs : public UserDialogs
 {
 public:
     Button message(const QString &caption, const QString &text, Icon icon, Buttons buttons = Ok) override;
+    Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons, Button defaultButton) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &value) override;
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &fileName, const QString &filter,

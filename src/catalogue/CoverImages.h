@@ -19,6 +19,17 @@ public:
         int kind = 0;
     };
 
+    // An image row of another item that names a file.
+    struct Use
+    {
+        int imageId = 0;
+        int itemId = 0;
+        QString title;
+    };
+
+    // The longest stored path an image row holds.
+    static constexpr int MaxPathLength = 250;
+
     explicit CoverImages(TArc &arc);
 
     // The display texts of the kinds, by code.
@@ -41,7 +52,23 @@ public:
     // it was the front cover. False when the row is missing or the delete failed.
     bool Delete(int imageId);
 
+    // The image rows of items other than the one being edited whose stored
+    // path names FILE (whether or not the file exists), in item order.
+    QList<Use> OtherUses(const QString &file) const;
+    // Why FILE cannot be stored: its stored path is longer than an image row holds.
+    static QString PathTooLongText(const QString &file);
+    // "Il file ... è già l'immagine del libro ..." for USES of FILE, or empty.
+    static QString UsesText(const QString &file, const QList<Use> &uses);
+    // FILE was replaced: every item whose image rows name it, this one
+    // included, is marked changed with those rows, so that the shop gets the
+    // new picture.
+    void MarkUsersChanged(const QString &file);
+
 private:
+    // The rows of every item whose stored path names FILE.
+    QList<Use> uses(const QString &file) const;
+    // The ID of the item being edited, -1 when none.
+    int currentItem() const;
     bool locate(int imageId) const;
 
     TArc &m_arc;

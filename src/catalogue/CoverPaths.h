@@ -4,8 +4,9 @@
 // rules, so a stored path means the same file everywhere.
 #include <QString>
 
-// PATH without COVERSFOLDER in front when it starts with it (case ignored);
-// otherwise PATH unchanged.
+// PATH relative to COVERSFOLDER when the file lies in that folder or below
+// it, the paths compared as the file system does (links resolved; letter case
+// counts where the file system tells case apart); otherwise PATH unchanged.
 QString CoverRelativePath(const QString &path, const QString &coversFolder);
 // The same against the absolute covers folder of the preferences.
 QString CoverRelativePath(const QString &path);
@@ -18,3 +19,6 @@ QString CoverLocalPath(const QString &stored, const QString &coversFolder);
 QString ResolveCoverPath(const QString &stored, const QString &coversFolder);
 // The same against the absolute covers folder of the preferences.
 QString ResolveCoverPath(const QString &stored);
+
+// Whether A and B name the same file, compared as CoverRelativePath compares.
+bool SameCoverFile(const QString &a, const QString &b);

@@ -100,6 +100,13 @@ public:
     // Shows TEXT under CAPTION and returns the button pressed
     // (Cancel, or No when there is no Cancel, when the box is closed otherwise).
     virtual Button message(const QString &caption, const QString &text, Icon icon, Buttons buttons = Ok) = 0;
+    // As message, with DEFAULTBUTTON the answer that Enter gives: for
+    // questions whose safe answer is not the first button.
+    virtual Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons, Button defaultButton)
+    {
+        (void)defaultButton;
+        return message(caption, text, icon, buttons);
+    }
     // A Yes/No question; true for Yes.
     bool question(const QString &caption, const QString &text)
     {

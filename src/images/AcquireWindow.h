@@ -1,22 +1,30 @@
 #pragma once
 // TFImmagine ("Inserisci immagine"): takes a picture from a video input or a
 // scanner, or loads one from a file, rotates it, saves it, and adds the saved
-// file to the item being edited.
-#include <QDialog>
+// file to the item being edited. Scanners are listed and read on a worker
+// thread, so the window never stops answering while a driver searches or scans.
+#include "images/engine/ImageAcquisition.h"
+#include "widgets/PlacedDialog.h"
 
+#include <QFutureWatcher>
+#include <QTimer>
+
+#include <atomic>
 #include <memory>
 
+class QLabel;
 class QListWidget;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
-class ImageAcquisition;
+class ScanOptionsPanel;
 class ScannerSource;
 class TArc;
 class TXImage;
 class VideoSource;
 
-class TFImmagine : public QDialog
+class TFImmagine : public PlacedDialog
 {
     Q_OBJECT
 public:
@@ -31,21 +39,35 @@ public:
     TXImage *Picture() const { return m_view; }
     QPushButton *AcquireButton() const { return m_acquireButton; }
     QMenu *VideoMenu() const { return m_videoMenu; }
+    ScanOptionsPanel *ScanOptions() const { return m_options; }
+    QProgressBar *ScanProgress() const { return m_progressBar; }
+    QLabel *DeviceNote() const { return m_note; }
+    // Whether the device list is being made, or a scanner is reading.
+    bool Searching() const { return m_search.isRunning(); }
+    bool Scanning() const { return m_scan.isRunning(); }
+
+    // "Ricerca dispositivi...": the list's text while it is being made.
+    static QString SearchingText();
 
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void build();
+    void startSearch();
+    void searchDone();
     void fillDevices();
     void refreshState();
+    void updateOptions();
     void rebuildVideoMenu();
     void deviceClicked(int row);
-    void deviceDoubleClicked();
     void acquireClicked();
+    void startScan();
+    void scanDone();
+    void showProgress();
+    void optionChanged(const QString &name, const QVariant &value);
     void closeClicked();
 
     TArc &m_arc;
@@ -53,10 +75,20 @@ private:
     std::unique_ptr<ScannerSource> m_ownScanner;
     std::unique_ptr<ImageAcquisition> m_acq;
     QListWidget *m_devices = nullptr;
+    QLabel *m_note = nullptr;
+    QPushButton *m_refreshButton = nullptr;
     TXImage *m_view = nullptr;
     QPushButton *m_acquireButton = nullptr;
+    QList<QWidget *> m_lockedWhileScanning;
     QMenu *m_videoMenu = nullptr;
-    bool m_scanning = false;
-    bool m_cancelScan = false;
+    ScanOptionsPanel *m_options = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QFutureWatcher<QStringList> m_search;
+    QFutureWatcher<ImageAcquisition::ScanResult> m_scan;
+    QString m_reselect; // the entry to choose again once the list is made anew
+    std::atomic<bool> m_cancelScan{false};
+    std::atomic<int> m_progress{0}; // per mille, -1 when the driver cannot tell
+    QTimer m_progressTimer;
     bool m_filling = false;
 };

@@ -1,8 +1,12 @@
 #include "images/ImageBigWindow.h"
 
+#include "core/Seams.h"
 #include "images/ImageView.h"
+#include "images/engine/ImageFiles.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TFImageBig::TFImageBig(QWidget *parent) : QDialog(parent), m_view(new TXImage(this))
@@ -21,16 +25,34 @@ TFImageBig::TFImageBig(QWidget *parent) : QDialog(parent), m_view(new TXImage(th
     connect(m_view, &TXImage::doubleClicked, this, &QDialog::accept);
 }
 
-void TFImageBig::Prepare(const TXImage &source, const QString &caption)
+bool TFImageBig::Prepare(const TXImage &source, const QString &caption)
 {
-    m_view->SetPicture(source.FullPicture());
     setWindowTitle(caption);
+    // Without a window manager "maximised" means nothing: take the screen's work area.
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(screen->availableGeometry());
+    if (source.FileName().isEmpty() || !source.PictureSize().isValid()) {
+        m_view->SetPicture(source.Picture());
+    } else {
+        // Read as large as the window shows it; zooming in reads more.
+        m_view->SetDecodeLimit(screen ? screen->availableGeometry().size() : QSize(1920, 1080));
+        m_view->SetFileName(source.FileName());
+        if (m_view->IsEmpty()) {
+            QString error;
+            ImageFiles::Load(source.FileName(), &error);
+            userDialogs().message(QStringLiteral("Errore:"), error, UserDialogs::Icon::Error);
+            return false;
+        }
+    }
     m_view->SetZoomMode(zmAuto);
+    return true;
 }
 
 void TFImageBig::ShowImage(const TXImage &source, const QString &caption)
 {
-    Prepare(source, caption);
+    if (!Prepare(source, caption))
+        return;
     setWindowState(Qt::WindowMaximized);
     exec();
 }

@@ -12,9 +12,10 @@ public:
     explicit TFImageBig(QWidget *parent = nullptr);
 
     TXImage *View() const { return m_view; }
-    // Takes SOURCE's picture (read again at full size when it was shown
-    // reduced), the caption, and the automatic zoom.
-    void Prepare(const TXImage &source, const QString &caption);
+    // Takes SOURCE's picture (its file read again as large as this window
+    // shows it), the caption, the screen's work area and the automatic zoom.
+    // False, after saying why, when the file cannot be read.
+    bool Prepare(const TXImage &source, const QString &caption);
     // Prepare, then show modally.
     void ShowImage(const TXImage &source, const QString &caption);
 

@@ -10,9 +10,10 @@
 #include "images/ImageView.h"
 #include "images/engine/ImageFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -28,8 +29,8 @@ const QSize kCoverDecode(400, 400);
 } // namespace
 
 ImagePage::ImagePage(TArc &arc, QWidget *parent)
-    : QWidget(parent), m_arc(arc), m_cover(new TXImage(this)), m_scroller(new QScrollArea(this)),
-      m_strip(new QWidget), m_scan(new QToolButton(this)), m_open(new QToolButton(this)), m_menu(new QMenu(this))
+    : QWidget(parent), m_arc(arc), m_cover(new TXImage(this)), m_scroller(new QScrollArea(this)), m_strip(new QWidget),
+      m_scan(new QToolButton(this)), m_open(new QToolButton(this)), m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("ImagePage"));
     m_cover->setObjectName(QStringLiteral("ICopertina"));
@@ -153,7 +154,7 @@ void ImagePage::Rebuild()
     QList<QString> files(n);
     QHash<QString, QSize> boxes;
     auto need = [&](TXImage *view, const QString &file) {
-        if (file.isEmpty() || (view->FileName() == file && !view->IsEmpty()))
+        if (file.isEmpty() || (view->ShowsCurrent(file) && !view->IsEmpty()))
             return;
         boxes[file] = boxes.value(file).expandedTo(view->DecodeLimit());
     };
@@ -209,13 +210,40 @@ void ImagePage::Acquire()
 
 void ImagePage::AttachFile()
 {
-    const QString start = m_attachUsed ? m_lastFolder : prefs().CopertinePathAbs;
-    const QString file = userDialogs().openFile(QStringLiteral("Scegli un'immagine"), start, ImageFiles::OpenFilter());
-    if (file.isEmpty())
-        return;
-    m_attachUsed = true;
-    m_lastFolder = QFileInfo(file).absolutePath();
-    CoverImages(m_arc).AddImage(file);
+    CoverImages images(m_arc);
+    QString file;
+    // Until a file that can be attached is chosen, or the dialog is cancelled.
+    for (;;) {
+        const QString start = m_attachUsed ? m_lastFolder : prefs().CopertinePathAbs;
+        file = userDialogs().openFile(QStringLiteral("Scegli un'immagine"), start, ImageFiles::OpenFilter());
+        if (file.isEmpty())
+            return;
+        m_attachUsed = true;
+        m_lastFolder = QFileInfo(file).absolutePath();
+        const QString problem = ImageFiles::Problem(file);
+        if (!problem.isEmpty()) {
+            userDialogs().message(QStringLiteral("Errore:"), problem, UserDialogs::Icon::Error);
+            continue;
+        }
+        if (CoverRelativePath(file).size() > CoverImages::MaxPathLength) {
+            userDialogs().message(QStringLiteral("Errore:"), CoverImages::PathTooLongText(file),
+                                  UserDialogs::Icon::Error);
+            continue;
+        }
+        const QList<CoverImages::Use> others = images.OtherUses(file);
+        if (!others.isEmpty() && userDialogs().ask(QStringLiteral("Attenzione:"),
+                                                   CoverImages::UsesText(file, others) +
+                                                       QStringLiteral(" Vuoi collegarlo anche a questo libro?"),
+                                                   UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No,
+                                                   UserDialogs::No) != UserDialogs::Yes)
+            continue;
+        break;
+    }
+    if (images.AddImage(file) < 0)
+        userDialogs().message(
+            QStringLiteral("Errore:"),
+            QStringLiteral("L'immagine %1 non è stata aggiunta al libro.").arg(QDir::toNativeSeparators(file)),
+            UserDialogs::Icon::Error);
     Rebuild();
 }
 
@@ -223,8 +251,9 @@ void ImagePage::DeleteImage(int slot)
 {
     if (slot < 0 || slot >= m_slots.size())
         return;
-    if (userDialogs().message(QStringLiteral("Attenzione:"), QStringLiteral("Vuoi davvero cancellare l'immagine"),
-                              UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No) != UserDialogs::Yes)
+    if (userDialogs().ask(QStringLiteral("Attenzione:"), QStringLiteral("Vuoi davvero cancellare l'immagine"),
+                          UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No,
+                          UserDialogs::No) != UserDialogs::Yes)
         return;
     const bool deleted = CoverImages(m_arc).Delete(m_slots.at(slot).id);
     // The data module's after-delete hook rebuilds when it is ours.

@@ -1,11 +1,14 @@
 #include "images/ImageView.h"
 
+#include "core/Config.h"
 #include "core/Seams.h"
 #include "images/engine/ImageFiles.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +21,10 @@
 
 namespace {
 
-QString sizeText(QSize s) { return QStringLiteral("%1 * %2").arg(s.width()).arg(s.height()); }
+QString sizeText(QSize s)
+{
+    return QStringLiteral("%1 * %2").arg(s.width()).arg(s.height());
+}
 
 // Runs a menu command; a failed load, save or paste leaves the picture as it was.
 template <typename Fn> void swallow(Fn fn)
@@ -109,12 +115,27 @@ void TXImage::SetFileName(const QString &fileName)
         Clear();
         return;
     }
-    if (fileName == m_fileName)
+    if (ShowsCurrent(fileName))
         return;
     QSize full;
-    const QImage image = m_decodeLimit.isValid() ? ImageFiles::LoadFitting(fileName, m_decodeLimit, &full)
-                                                 : ImageFiles::Load(fileName);
+    const QImage image =
+        m_decodeLimit.isValid() ? ImageFiles::LoadFitting(fileName, m_decodeLimit, &full) : ImageFiles::Load(fileName);
     SetDecoded(fileName, image, full);
+}
+
+bool TXImage::ShowsCurrent(const QString &fileName) const
+{
+    if (fileName.isEmpty() || fileName != m_fileName)
+        return false;
+    const QFileInfo now(fileName);
+    return now.lastModified() == m_fileTime && now.size() == m_fileSize;
+}
+
+void TXImage::noteFile()
+{
+    const QFileInfo info(m_fileName);
+    m_fileTime = m_fileName.isEmpty() ? QDateTime() : info.lastModified();
+    m_fileSize = m_fileName.isEmpty() ? -1 : info.size();
 }
 
 void TXImage::SetDecoded(const QString &fileName, const QImage &image, const QSize &fullSize)
@@ -124,6 +145,7 @@ void TXImage::SetDecoded(const QString &fileName, const QImage &image, const QSi
         return;
     }
     m_fileName = fileName;
+    noteFile();
     m_picture = image;
     // Keep no more than this view shows.
     if (m_decodeLimit.isValid() && (image.width() > m_decodeLimit.width() || image.height() > m_decodeLimit.height()))
@@ -137,19 +159,31 @@ void TXImage::SetDecoded(const QString &fileName, const QImage &image, const QSi
     emit changedImage();
 }
 
-QImage TXImage::FullPicture() const
+QImage TXImage::FullPicture(QString *error) const
 {
-    if (m_reduced && !m_fileName.isEmpty()) {
-        const QImage full = ImageFiles::Load(m_fileName);
-        if (!full.isNull())
-            return full;
-    }
+    if (m_reduced && !m_fileName.isEmpty())
+        return ImageFiles::Load(m_fileName, error);
     return m_picture;
+}
+
+void TXImage::decodeForLayout(const QSize &shown)
+{
+    if (!m_reduced || m_fileName.isEmpty() ||
+        (shown.width() <= m_picture.width() && shown.height() <= m_picture.height()))
+        return;
+    QSize full;
+    const QImage larger = ImageFiles::LoadFitting(m_fileName, shown, &full);
+    if (larger.isNull() || qint64(larger.width()) * larger.height() <= qint64(m_picture.width()) * m_picture.height())
+        return; // the file went away or changed: keep what is shown
+    m_picture = larger;
+    m_reduced = m_picture.size() != m_pictureSize;
+    m_scaledCache = QImage();
 }
 
 void TXImage::SetPicture(const QImage &image)
 {
     m_fileName.clear();
+    noteFile();
     m_picture = image;
     m_pictureSize = image.size();
     m_reduced = false;
@@ -162,6 +196,7 @@ void TXImage::SetPicture(const QImage &image)
 void TXImage::Clear()
 {
     m_fileName.clear();
+    noteFile();
     m_picture = QImage();
     m_pictureSize = QSize();
     m_reduced = false;
@@ -230,6 +265,7 @@ void TXImage::DoLayout()
     }
     m_layout = l;
     m_zoom = l.zoom;
+    decodeForLayout(l.size);
     if (m_flags & pfHint)
         setToolTip(sizeText(m_pictureSize));
     placeImage();
@@ -257,7 +293,9 @@ void TXImage::scrollContentsBy(int, int)
 
 void TXImage::ZoomStep(bool in)
 {
-    auto relative = [](QScrollBar *b) { return b->isVisible() && b->maximum() > 0 ? double(b->value()) / b->maximum() : 0.0; };
+    auto relative = [](QScrollBar *b) {
+        return b->isVisible() && b->maximum() > 0 ? double(b->value()) / b->maximum() : 0.0;
+    };
     const double rh = relative(horizontalScrollBar());
     const double rv = relative(verticalScrollBar());
     if (m_mode != zmVar)
@@ -374,7 +412,7 @@ void TXImage::buildMenu()
         m_zoomMenu = builtIn->addMenu(QStringLiteral("&Zoom"));
         m_zoomGroup = new QActionGroup(this);
         const std::pair<const char *, EZoomMode> entries[] = {
-            {"&100%", zm100},     {"&200%", zm200},      {"&Auto", zmAuto},          {"&Max", zmStretch},
+            {"&100%", zm100},    {"&200%", zm200},      {"&Auto", zmAuto},        {"&Max", zmStretch},
             {"&Width", zmWidth}, {"&Height", zmHeight}, {"&Variabile...", zmVar},
         };
         for (const auto &[text, mode] : entries) {
@@ -399,14 +437,19 @@ void TXImage::updateMenu()
 
 void TXImage::loadFromDialog()
 {
-    const QString file = userDialogs().openFile(QString(), QString(), ImageFiles::OpenFilter());
+    const QString folder = m_fileName.isEmpty() ? prefs().CopertinePathAbs : QFileInfo(m_fileName).absolutePath();
+    const QString file = userDialogs().openFile(QStringLiteral("Scegli un'immagine"), folder, ImageFiles::OpenFilter());
     if (file.isEmpty())
         return;
-    const QImage image = ImageFiles::Load(file);
-    if (image.isNull())
+    QString error;
+    const QImage image = ImageFiles::Load(file, &error);
+    if (image.isNull()) {
+        userDialogs().message(QStringLiteral("Errore:"), error, UserDialogs::Icon::Error);
         return;
+    }
     SetPicture(image);
     m_fileName = file;
+    noteFile();
     emit changedImage();
 }
 
@@ -414,9 +457,24 @@ void TXImage::saveToDialog()
 {
     if (m_picture.isNull())
         return;
-    const QString file = userDialogs().saveFile(QString(), m_fileName, ImageFiles::SaveFilter());
-    if (!file.isEmpty())
-        ImageFiles::Save(FullPicture(), ImageFiles::WithSaveExtension(file, 0));
+    QString error;
+    const QImage full = FullPicture(&error);
+    if (full.isNull()) {
+        userDialogs().message(QStringLiteral("Errore:"), error, UserDialogs::Icon::Error);
+        return;
+    }
+    const QString start = m_fileName.isEmpty() ? prefs().CopertinePathAbs : m_fileName;
+    // The dialog gives a name typed without extension that of the chosen type.
+    QString file = userDialogs().saveFile(QStringLiteral("Salva immagine con nome"), start, ImageFiles::SaveFilter(),
+                                          ImageFiles::SaveExtensions().first());
+    if (file.isEmpty())
+        return;
+    file = ImageFiles::WithSaveExtension(file, 0);
+    if (!ImageFiles::Save(full, file, &error))
+        userDialogs().message(
+            QStringLiteral("Errore:"),
+            QStringLiteral("Impossibile salvare l'immagine %1: %2").arg(QDir::toNativeSeparators(file), error),
+            UserDialogs::Icon::Error);
 }
 
 void TXImage::cut()

@@ -5,6 +5,7 @@
 #include "images/ZoomLayout.h"
 
 #include <QAbstractScrollArea>
+#include <QDateTime>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -50,8 +51,12 @@ public:
     // Accepted from 1 to 1600 when different from the current value.
     void SetZoomValue(double value);
     QString FileName() const { return m_fileName; }
-    // A different non-empty name loads that file; an empty name clears the picture.
+    // A different non-empty name loads that file, and so does the same name
+    // when the file changed on disk since it was read; an empty name clears
+    // the picture.
     void SetFileName(const QString &fileName);
+    // Whether the view shows FILENAME as it is on disk now.
+    bool ShowsCurrent(const QString &fileName) const;
     // Shows FILENAME from a picture already read from it (FULLSIZE is its
     // stored size); as SetFileName otherwise.
     void SetDecoded(const QString &fileName, const QImage &image, const QSize &fullSize);
@@ -80,8 +85,9 @@ public:
     bool IsEmpty() const { return m_picture.isNull(); }
     // The picture as decoded for showing.
     const QImage &Picture() const { return m_picture; }
-    // The picture at its own size (read again from the file when it was decoded smaller).
-    QImage FullPicture() const;
+    // The picture at its own size (read again from the file when it was
+    // decoded smaller); null with ERROR set when that file cannot be read.
+    QImage FullPicture(QString *error = nullptr) const;
     // Shows IMAGE (paste, a copy from another view, a frame); no file name.
     void SetPicture(const QImage &image);
     void Clear();
@@ -117,6 +123,9 @@ private:
     void buildMenu();
     void updateMenu();
     void placeImage();
+    void noteFile();
+    // Decodes the file again when the layout shows it larger than decoded.
+    void decodeForLayout(const QSize &shown);
     void loadFromDialog();
     void saveToDialog();
     void cut();
@@ -129,6 +138,8 @@ private:
     bool m_reduced = false; // decoded smaller than stored
     mutable QImage m_scaledCache;
     QString m_fileName;
+    QDateTime m_fileTime; // the file as it was read: a change reads it again
+    qint64 m_fileSize = -1;
     bool m_useZoom = true;
     EZoomMode m_mode = zmAuto;
     double m_zoom = 1.0;

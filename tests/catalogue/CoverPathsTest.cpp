@@ -20,31 +20,52 @@ void touch(const QString &path)
 
 } // namespace
 
-TEST(CoverPaths, StoredPathDropsTheCoversFolderWhateverItsCase)
+TEST(CoverPaths, StoredPathIsRelativeOnlyForFilesInTheCoversFolderItself)
 {
+    TempDir dir;
+    const QString covers = dir.path() + QStringLiteral("/Copertine/");
+    // A sibling folder whose name differs only in case is another folder here.
+    const QString other = dir.path() + QStringLiteral("/copertine/");
+    touch(covers + QStringLiteral("0001.jpg"));
+    touch(covers + QStringLiteral("a/b.png"));
+    touch(other + QStringLiteral("0001.jpg"));
+    touch(dir.file(QStringLiteral("Copertine2/a.jpg")));
+    ASSERT_TRUE(QFile::link(covers, dir.file(QStringLiteral("link"))));
+
     const struct
     {
-        const char *file;
-        const char *folder;
-        const char *stored;
+        QString file;
+        QString folder;
+        QString stored;
     } cases[] = {
-        {"/data/Copertine/0001.jpg", "/data/Copertine/", "0001.jpg"},
-        {"/media/Foto/x.jpg", "/data/Copertine/", "/media/Foto/x.jpg"},
-        {"/data/copertine/a/b.png", "/data/Copertine/", "a/b.png"},
-        {"/data/COPERTINE/a.jpg", "/data/Copertine", "/a.jpg"}, // folder kept without its separator
-        {"/data/Copertine2/a.jpg", "/data/Copertine/", "/data/Copertine2/a.jpg"},
-        {"/data/x.jpg", "", "/data/x.jpg"},
+        {covers + "0001.jpg", covers, "0001.jpg"},
+        {covers + "a/b.png", covers, "a/b.png"},
+        {covers + "a/b.png", covers.chopped(1), "a/b.png"}, // folder text without its separator
+        {covers + "nuovo.jpg", covers, "nuovo.jpg"},        // a file about to be written
+        {covers + "a/../0001.jpg", covers, "0001.jpg"},
+        {dir.file("link/0001.jpg"), covers, "0001.jpg"}, // the same folder through a link
+        {covers + "0001.jpg", dir.file("link"), "0001.jpg"},
+        {other + "0001.jpg", covers, other + "0001.jpg"}, // case differs: not the covers folder
+        {dir.file("Copertine2/a.jpg"), covers.chopped(1), dir.file("Copertine2/a.jpg")},
+        {dir.file("x.jpg"), QString(), dir.file("x.jpg")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CoverRelativePath(QString::fromUtf8(c.file), QString::fromUtf8(c.folder)), QString::fromUtf8(c.stored))
-            << c.file << " in " << c.folder;
+        EXPECT_EQ(CoverRelativePath(c.file, c.folder), c.stored)
+            << qPrintable(c.file) << " in " << qPrintable(c.folder);
+
+    // What is stored resolves to the file that was chosen, not to its namesake.
+    EXPECT_EQ(ResolveCoverPath(CoverRelativePath(other + "0001.jpg", covers), covers), other + "0001.jpg");
+    EXPECT_TRUE(SameCoverFile(dir.file("link/0001.jpg"), covers + "0001.jpg"));
+    EXPECT_FALSE(SameCoverFile(other + "0001.jpg", covers + "0001.jpg"));
 }
 
 TEST(CoverPaths, StoredPathUsesTheAbsoluteCoversFolderOfThePreferences)
 {
+    TempDir dir;
     ResetPreferences();
-    prefs().CopertinePathAbs = QStringLiteral("/data/Covers/");
-    EXPECT_EQ(CoverRelativePath(QStringLiteral("/data/covers/a/b.jpg")), QStringLiteral("a/b.jpg"));
+    prefs().CopertinePathAbs = dir.path() + QStringLiteral("/Covers/");
+    touch(dir.file(QStringLiteral("Covers/a/b.jpg")));
+    EXPECT_EQ(CoverRelativePath(dir.file(QStringLiteral("Covers/a/b.jpg"))), QStringLiteral("a/b.jpg"));
     EXPECT_EQ(CoverRelativePath(QStringLiteral("/d/x.jpg")), QStringLiteral("/d/x.jpg"));
     ResetPreferences();
 }
@@ -66,12 +87,12 @@ TEST(CoverPaths, ResolvingAStoredPath)
         QString expected;
     } cases[] = {
         {QStringLiteral("0001.jpg"), covers, covers + "0001.jpg"},
-        {QStringLiteral("0001"), covers, covers + "0001.jpg"},   // no extension: .jpg
+        {QStringLiteral("0001"), covers, covers + "0001.jpg"}, // no extension: .jpg
         {QStringLiteral("a/b.png"), covers, covers + "a/b.png"},
         {QStringLiteral("win\\c"), covers, covers + "win/c.jpg"}, // written on Windows
         {abs, covers, abs},                                       // absolute: as it is
-        {QStringLiteral("missing.jpg"), covers, QString()},      // no file: none
-        {QStringLiteral("a"), covers, QString()},                // a folder is no picture
+        {QStringLiteral("missing.jpg"), covers, QString()},       // no file: none
+        {QStringLiteral("a"), covers, QString()},                 // a folder is no picture
         {QString(), covers, QString()},
         // The folder without its separator resolves what was stored against it.
         {QStringLiteral("/0001.jpg"), covers.chopped(1), covers + "0001.jpg"},

@@ -1,7 +1,7 @@
 // The item's image page: thumbnails with kind captions, the cover view, the
 // image menu and the add buttons, through the real controls.
-#include "ImageFixture.h"
 #include "images/ImagePage.h"
+#include "ImageFixture.h"
 #include "images/ImageView.h"
 
 #include <QLabel>
@@ -155,4 +155,64 @@ TEST_F(ImagePageTest, TheDataModuleTimerRebuildsTheStripForTheNextItem)
     arc->Varnok.Next(); // the data module's 100 ms timer then refreshes the page
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->SlotCount() == 0; }, 2000));
     EXPECT_TRUE(page->Cover()->IsEmpty());
+}
+
+TEST_F(ImagePageTest, AFileReplacedOnDiskIsReadAgain)
+{
+    CoverImages(*arc).AddImage(picture(QStringLiteral("a.jpg"), 40, 30, Qt::red));
+    page->Rebuild();
+    ASSERT_EQ(page->SlotView(0)->PictureSize(), QSize(40, 30));
+    // Another window writes the same name with another picture.
+    const QString file = picture(QStringLiteral("a.jpg"), 60, 20, Qt::blue);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    f.close();
+    page->Rebuild();
+    EXPECT_EQ(page->SlotView(0)->PictureSize(), QSize(60, 20));
+    EXPECT_EQ(page->Cover()->PictureSize(), QSize(60, 20));
+}
+
+TEST_F(ImagePageTest, AttachingRefusesUnreadableFilesAndAsksAboutOtherItemsFiles)
+{
+    // A text file named like a picture: said, and the dialog comes back.
+    const QString text = covers + QStringLiteral("nota.jpg");
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("non è una foto\n");
+    t.close();
+    dialogs.queueFile(text);
+    QTest::mouseClick(page->OpenButton(), Qt::LeftButton);
+    EXPECT_EQ(page->SlotCount(), 0);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Errore:|Il file ")));
+    EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("nota.jpg")));
+    EXPECT_EQ(dialogs.shown().last().kind, ScriptedDialogs::Kind::OpenFile);
+
+    // Item 1's cover, attached to item 2: asked, refused by default.
+    const QString a = picture(QStringLiteral("a.jpg"));
+    CoverImages(*arc).AddImage(a);
+    arc->Varnok.Next();
+    arc->TImmagini.Refresh();
+    dialogs.clear();
+    dialogs.queueFile(a);
+    QTest::mouseClick(page->OpenButton(), Qt::LeftButton);
+    EXPECT_EQ(page->SlotCount(), 0);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().at(1).defaultButton, UserDialogs::No);
+    EXPECT_TRUE(dialogs.shown().at(1).text.contains(QStringLiteral("libro 1 \"T1\"")));
+
+    dialogs.queueFile(a);
+    dialogs.queueButton(UserDialogs::Yes);
+    QTest::mouseClick(page->OpenButton(), Qt::LeftButton);
+    EXPECT_EQ(page->SlotCount(), 1);
+}
+
+TEST_F(ImagePageTest, DeletingAsksWithNoAsTheDefault)
+{
+    CoverImages(*arc).AddImage(picture(QStringLiteral("a.jpg")));
+    page->Rebuild();
+    menuOnSlot(0, QStringLiteral("Cancella"));
+    EXPECT_EQ(dialogs.shown().last().defaultButton, UserDialogs::No);
+    EXPECT_EQ(page->SlotCount(), 1);
 }

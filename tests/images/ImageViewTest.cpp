@@ -1,11 +1,16 @@
 // The image view's layout by zoom mode, wheel zoom, panning, double-click
 // and its popup menu, through the real control.
-#include "images/ImageBigWindow.h"
 #include "images/ImageView.h"
+#include "images/ImageBigWindow.h"
 #include "images/ZoomLayout.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImageReader>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -38,8 +43,8 @@ struct View
 void wheel(QWidget *w, int delta)
 {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -184,8 +189,8 @@ TEST(ImageView, PopupMenuAloneAndMergedWithTheOwnersMenu)
     QObject::connect(&view.v, &TXImage::changedImage, [&] { ++changed; });
     QTest::mousePress(view.v.viewport(), Qt::RightButton);
     QMenu *menu = view.v.Menu();
-    EXPECT_EQ(texts(menu), (QStringList{"760 * 520", "&Load...", "&Save...", "-", "Cu&t", "&Copy", "&Paste",
-                                        "Clea&r", "-", "&Zoom"}));
+    EXPECT_EQ(texts(menu), (QStringList{"760 * 520", "&Load...", "&Save...", "-", "Cu&t", "&Copy", "&Paste", "Clea&r",
+                                        "-", "&Zoom"}));
     menu->hide();
     QMenu *zoom = menu->actions().last()->menu();
     EXPECT_EQ(texts(zoom), (QStringList{"&100%", "&200%", "&Auto", "&Max", "&Width", "&Height", "&Variabile..."}));
@@ -241,4 +246,58 @@ TEST(ImageBig, OpensOnAutoZoomAndClosesWithEscOrDoubleClick)
     big.show();
     QTest::mouseDClick(big.View()->viewport(), Qt::LeftButton);
     EXPECT_FALSE(big.isVisible());
+}
+
+TEST(ImageBig, ReadsALargePictureAsLargeAsItShowsIt)
+{
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    setUserDialogs(&dialogs);
+    const QString file = dir.file(QStringLiteral("foto.png"));
+    ASSERT_TRUE(picture(2400, 1800).save(file));
+    // A 1 MB limit makes this 17 MB picture what a phone photo is to the usual 128 MB.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    TXImage thumb;
+    thumb.resize(190, 260);
+    thumb.SetDecodeLimit(QSize(190, 260));
+    thumb.SetFileName(file);
+    thumb.SetTag(1);
+    ASSERT_EQ(thumb.PictureSize(), QSize(2400, 1800));
+    ASSERT_LE(thumb.Picture().width(), 190);
+
+    TFImageBig big;
+    ASSERT_TRUE(big.Prepare(thumb, QStringLiteral("Titolo")));
+    big.show();
+    const QRect area = big.screen()->availableGeometry();
+    EXPECT_EQ(big.size(), area.size()); // without a window manager too
+    EXPECT_EQ(big.View()->PictureSize(), QSize(2400, 1800));
+    EXPECT_GT(big.View()->Picture().width(), 190); // not the thumbnail enlarged
+    EXPECT_LE(big.View()->Picture().width(), area.width());
+    // Zoomed in past 100 %: read at full size.
+    for (int i = 0; i < 8 && big.View()->ZoomValue() < 100; ++i)
+        wheel(big.View()->viewport(), 120);
+    EXPECT_EQ(big.View()->Picture().size(), QSize(2400, 1800));
+
+    // "Salva..." writes the whole picture in the type chosen.
+    dialogs.queueFile(dir.file(QStringLiteral("copia.png")));
+    QTest::mousePress(big.View()->viewport(), Qt::RightButton);
+    QMenu *menu = big.View()->Menu();
+    menu->hide();
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("&Save..."))
+            a->trigger();
+    EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("Salva immagine con nome"));
+    EXPECT_EQ(dialogs.shown().last().suffix, QStringLiteral("jpg"));
+    QImageReader back(dir.file(QStringLiteral("copia.png")));
+    back.setDecideFormatFromContent(true);
+    EXPECT_EQ(back.format(), QByteArray("png"));
+    EXPECT_EQ(back.size(), QSize(2400, 1800));
+
+    // A file gone since the thumbnail was read is said, and nothing opens.
+    QFile::remove(file);
+    EXPECT_FALSE(big.Prepare(thumb, QStringLiteral("Titolo")));
+    EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("foto.png")));
+    QImageReader::setAllocationLimit(limit);
+    setUserDialogs(nullptr);
 }

@@ -33,6 +33,18 @@ UserDialogs::Button ScriptedDialogs::message(const QString &caption, const QStri
     return Ok;
 }
 
+UserDialogs::Button ScriptedDialogs::ask(const QString &caption, const QString &text, Icon icon, Buttons buttons,
+                                         Button defaultButton)
+{
+    if (m_buttons.empty() && defaultButton != NoButton) {
+        m_shown << Shown{Kind::Message, caption, text, icon, buttons, defaultButton};
+        return defaultButton;
+    }
+    const Button answer = message(caption, text, icon, buttons);
+    m_shown.last().defaultButton = defaultButton;
+    return answer;
+}
+
 std::optional<QString> ScriptedDialogs::input(const QString &caption, const QString &prompt, const QString &)
 {
     m_shown << Shown{Kind::Input, caption, prompt};
@@ -45,15 +57,16 @@ std::optional<QString> ScriptedDialogs::input(const QString &caption, const QStr
     return answer.text;
 }
 
-QString ScriptedDialogs::openFile(const QString &caption, const QString &, const QString &filter)
+QString ScriptedDialogs::openFile(const QString &caption, const QString &folder, const QString &filter)
 {
-    m_shown << Shown{Kind::OpenFile, caption, filter};
+    m_shown << Shown{Kind::OpenFile, caption, filter, Icon::None, NoButton, NoButton, folder};
     return nextFile();
 }
 
-QString ScriptedDialogs::saveFile(const QString &caption, const QString &, const QString &filter, const QString &)
+QString ScriptedDialogs::saveFile(const QString &caption, const QString &fileName, const QString &filter,
+                                  const QString &defaultSuffix)
 {
-    m_shown << Shown{Kind::SaveFile, caption, filter};
+    m_shown << Shown{Kind::SaveFile, caption, filter, Icon::None, NoButton, NoButton, fileName, defaultSuffix};
     return nextFile();
 }
 

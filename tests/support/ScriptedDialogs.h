@@ -17,12 +17,18 @@ public:
         QString text; // the message, the input prompt, or the file dialog's filter
         Icon icon = Icon::None;
         Buttons buttons = NoButton;
+        Button defaultButton = NoButton; // given through ask()
+        QString path;                    // where a file dialog starts
+        QString suffix;                  // a save dialog's default extension
     };
 
     // Answers, used in order. Without a queued answer a message box returns
     // Ok (or its first button), an input box and file dialogs are cancelled.
     void queueButton(Button answer) { m_buttons.push_back(answer); }
-    void queueInput(const std::optional<QString> &answer) { m_inputs.push_back({answer.has_value(), answer.value_or(QString())}); }
+    void queueInput(const std::optional<QString> &answer)
+    {
+        m_inputs.push_back({answer.has_value(), answer.value_or(QString())});
+    }
     void queueFile(const QString &path) { m_files.push_back(path); }
 
     const QList<Shown> &shown() const { return m_shown; }
@@ -33,6 +39,8 @@ public:
     int pending() const { return int(m_buttons.size() + m_inputs.size() + m_files.size()); }
 
     Button message(const QString &caption, const QString &text, Icon icon, Buttons buttons = Ok) override;
+    // Without a queued answer: the default button, as Enter would give.
+    Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons, Button defaultButton) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &value) override;
     QString openFile(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &fileName, const QString &filter,

@@ -1,20 +1,5 @@
 #include "images/engine/DeviceChoice.h"
 
-#include "images/engine/ScannerSource.h"
-#include "images/engine/VideoSource.h"
-
-QList<DeviceEntry> DeviceChoice::List(VideoSource *video, ScannerSource *scanner)
-{
-    QList<DeviceEntry> entries;
-    if (video)
-        for (const QString &input : video->Inputs())
-            entries.append(DeviceEntry{QStringLiteral("W ") + input, DeviceKind::Video});
-    if (scanner)
-        for (const QString &source : scanner->Sources())
-            entries.append(DeviceEntry{QStringLiteral("S ") + source, DeviceKind::Scanner});
-    return entries;
-}
-
 QString DeviceChoice::VideoPreference(int formatIndex, const QString &input)
 {
     return QStringLiteral("W%1|%2").arg(formatIndex).arg(input);

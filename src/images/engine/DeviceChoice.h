@@ -5,9 +5,6 @@
 #include <QList>
 #include <QString>
 
-class VideoSource;
-class ScannerSource;
-
 enum class DeviceKind { None, Video, Scanner };
 
 struct DeviceEntry
@@ -26,7 +23,6 @@ struct RememberedDevice
 
 namespace DeviceChoice {
 
-QList<DeviceEntry> List(VideoSource *video, ScannerSource *scanner);
 QString VideoPreference(int formatIndex, const QString &input);
 QString ScannerPreference(const QString &source);
 // "W" without "|" is format 0 of the input named by the rest; anything

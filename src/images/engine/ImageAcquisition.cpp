@@ -1,16 +1,23 @@
 #include "images/engine/ImageAcquisition.h"
 
 #include "catalogue/CoverImages.h"
+#include "catalogue/CoverPaths.h"
+#include "catalogue/data/DataError.h"
 #include "core/Config.h"
+#include "core/IniFile.h"
 #include "core/Seams.h"
 #include "images/engine/ImageFiles.h"
 #include "images/engine/ScannerSource.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTransform>
 
 namespace {
 const QString kAcquire = QStringLiteral("&Acquisisci");
 const QString kLive = QStringLiteral("&Live");
+const QString kWarning = QStringLiteral("Attenzione:");
+const QString kError = QStringLiteral("Errore:");
 } // namespace
 
 ImageAcquisition::ImageAcquisition(TArc &arc, VideoSource *video, ScannerSource *scanner)
@@ -33,15 +40,40 @@ ImageAcquisition::~ImageAcquisition()
         m_video->OnFrame = nullptr;
 }
 
-int ImageAcquisition::RebuildDevices()
+QStringList ImageAcquisition::ListScanners() const
 {
-    const QString previous = m_selected >= 0 && m_selected < m_devices.size() ? m_devices.at(m_selected).text : QString();
-    m_devices = DeviceChoice::List(m_video, m_scanner);
+    return m_scanner ? m_scanner->Sources() : QStringList();
+}
+
+int ImageAcquisition::DevicesListed(const QStringList &scanners)
+{
+    const QString previous =
+        m_selected >= 0 && m_selected < m_devices.size() ? m_devices.at(m_selected).text : QString();
+    m_devices.clear();
+    if (m_video)
+        for (const QString &input : m_video->Inputs())
+            m_devices.append(DeviceEntry{QStringLiteral("W ") + input, DeviceKind::Video});
+    for (const QString &source : scanners)
+        m_devices.append(DeviceEntry{QStringLiteral("S ") + source, DeviceKind::Scanner});
+    m_listed = true;
     m_selected = -1;
     for (int i = 0; i < m_devices.size(); ++i)
         if (!previous.isEmpty() && m_devices.at(i).text == previous)
             m_selected = i;
     return m_selected;
+}
+
+int ImageAcquisition::RebuildDevices()
+{
+    return DevicesListed(ListScanners());
+}
+
+QString ImageAcquisition::NoDeviceReason() const
+{
+    if (!m_listed || !m_devices.isEmpty())
+        return {};
+    const QString scanners = m_scanner ? m_scanner->NoSourceReason() : QString();
+    return scanners.isEmpty() ? QStringLiteral("Nessun dispositivo trovato.") : scanners;
 }
 
 void ImageAcquisition::Restore()
@@ -50,7 +82,14 @@ void ImageAcquisition::Restore()
     m_selected = -1;
     m_kind = DeviceKind::None;
     m_name.clear();
-    RebuildDevices();
+    if (m_listed)
+        SelectRemembered();
+    m_caption = kAcquire;
+    m_unsaved = false;
+}
+
+void ImageAcquisition::SelectRemembered()
+{
     const RememberedDevice r = DeviceChoice::Parse(prefs().Scanner);
     const QString prefix = r.kind == DeviceKind::Video ? QStringLiteral("W ") : QStringLiteral("S ");
     for (int i = 0; r.kind != DeviceKind::None && i < m_devices.size(); ++i) {
@@ -64,8 +103,47 @@ void ImageAcquisition::Restore()
         }
         break;
     }
-    m_caption = kAcquire;
-    m_unsaved = false;
+}
+
+QString ImageAcquisition::OptionsSection(const QString &scanner)
+{
+    return QStringLiteral("Scanner ") + scanner;
+}
+
+QList<ScanOption> ImageAcquisition::ScanOptions() const
+{
+    return m_scanner && m_kind == DeviceKind::Scanner ? m_scanner->Options() : QList<ScanOption>();
+}
+
+bool ImageAcquisition::SetScanOption(const QString &name, const QVariant &value, QString *error)
+{
+    if (!m_scanner || m_kind != DeviceKind::Scanner) {
+        if (error)
+            *error = QStringLiteral("Nessuno scanner selezionato");
+        return false;
+    }
+    if (!m_scanner->SetOption(name, value, error))
+        return false;
+    const QString text = value.typeId() == QMetaType::Bool ? QString::number(int(value.toBool())) : value.toString();
+    settingsFile().writeString(OptionsSection(m_name), name, text);
+    return true;
+}
+
+void ImageAcquisition::applyRememberedOptions()
+{
+    const QString section = OptionsSection(m_name);
+    IniFile &ini = settingsFile();
+    if (!ini.hasSection(section))
+        return;
+    // In the driver's order: a mode comes before the resolutions it allows.
+    for (const ScanOption &o : m_scanner->Options()) {
+        if (!ini.hasKey(section, o.name))
+            continue;
+        const QString text = ini.readString(section, o.name);
+        const QVariant value = o.type == ScanOption::Type::Bool ? QVariant(text.toInt() != 0) : QVariant(text);
+        QString ignored;
+        m_scanner->SetOption(o.name, value, &ignored); // a value the device no longer takes keeps its default
+    }
 }
 
 void ImageAcquisition::SelectDevice(int index, bool fresh)
@@ -86,8 +164,8 @@ void ImageAcquisition::SelectDevice(int index, bool fresh)
         m_picture = QImage();
         if (OnPicture)
             OnPicture();
-        if (m_scanner)
-            m_scanner->Select(m_name);
+        if (m_scanner && m_scanner->Select(m_name))
+            applyRememberedOptions();
         remember(DeviceChoice::ScannerPreference(m_name));
     }
     m_caption = kAcquire;
@@ -151,11 +229,32 @@ void ImageAcquisition::Acquire(const std::function<bool()> &cancelled)
             m_unsaved = false;
         }
     } else if (m_kind == DeviceKind::Scanner && m_scanner) {
-        const QImage scanned = m_scanner->Acquire(cancelled);
-        if (!scanned.isNull())
-            SetPicture(scanned);
-        m_unsaved = !scanned.isNull();
+        ScanFinished(Scan(cancelled));
     }
+}
+
+ImageAcquisition::ScanResult ImageAcquisition::Scan(const std::function<bool()> &cancelled,
+                                                    const ScannerSource::Progress &progress) const
+{
+    ScanResult r;
+    if (!m_scanner || m_kind != DeviceKind::Scanner)
+        return r;
+    r.image = m_scanner->Acquire(cancelled, &r.error, progress);
+    r.cancelled = r.image.isNull() && cancelled && cancelled();
+    return r;
+}
+
+void ImageAcquisition::ScanFinished(const ScanResult &result)
+{
+    if (!result.image.isNull())
+        SetPicture(result.image);
+    m_unsaved = !result.image.isNull();
+    if (result.image.isNull() && !result.cancelled)
+        userDialogs().message(
+            kError,
+            QStringLiteral("La scansione con %1 non è riuscita: %2.")
+                .arg(m_name, result.error.isEmpty() ? QStringLiteral("nessuna immagine") : result.error),
+            UserDialogs::Icon::Error);
 }
 
 void ImageAcquisition::Freeze()
@@ -176,40 +275,84 @@ void ImageAcquisition::SetPicture(const QImage &picture)
 bool ImageAcquisition::Import()
 {
     Freeze();
-    const QString file =
-        userDialogs().openFile(QStringLiteral("Scegli un'immagine"), prefs().CopertinePathAbs, ImageFiles::OpenFilter());
+    const QString file = userDialogs().openFile(QStringLiteral("Scegli un'immagine"), prefs().CopertinePathAbs,
+                                                ImageFiles::OpenFilter());
     if (file.isEmpty())
         return false;
-    const QImage image = ImageFiles::Load(file);
-    if (image.isNull())
+    QString error;
+    const QImage image = ImageFiles::Load(file, &error);
+    if (image.isNull()) {
+        userDialogs().message(kError, error, UserDialogs::Icon::Error);
         return false;
+    }
     SetPicture(image);
     m_unsaved = true;
     return true;
 }
 
-QString ImageAcquisition::Save()
+QString ImageAcquisition::Save(bool forItem)
 {
     Freeze();
-    const QString start = m_saveUsed ? QString() : prefs().CopertinePathAbs;
-    m_saveUsed = true;
-    QString file = userDialogs().saveFile(QStringLiteral("Salva immagine connome"), start, ImageFiles::SaveFilter(),
-                                          ImageFiles::SaveExtensions().first());
-    if (file.isEmpty())
+    if (m_picture.isNull())
         return {};
-    file = ImageFiles::WithSaveExtension(file, 0);
-    if (!ImageFiles::Save(m_picture, file))
-        return {};
-    m_unsaved = false;
-    return file;
+    CoverImages images(m_arc);
+    // Until a name that can be used is chosen, or the dialog is cancelled.
+    for (;;) {
+        // Always in the covers folder: the stored paths stay short and relative.
+        QString file = userDialogs().saveFile(QStringLiteral("Salva immagine con nome"), prefs().CopertinePathAbs,
+                                              ImageFiles::SaveFilter(), ImageFiles::SaveExtensions().first());
+        if (file.isEmpty())
+            return {};
+        file = ImageFiles::WithSaveExtension(file, 0);
+        if (forItem && CoverRelativePath(file).size() > CoverImages::MaxPathLength) {
+            userDialogs().message(kError, CoverImages::PathTooLongText(file), UserDialogs::Icon::Error);
+            continue;
+        }
+        const QList<CoverImages::Use> others = images.OtherUses(file);
+        if (!others.isEmpty() &&
+            userDialogs().ask(
+                kWarning,
+                CoverImages::UsesText(file, others) +
+                    QStringLiteral(" Sostituendolo cambia anche quell'immagine. Vuoi sostituirlo comunque?"),
+                UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No, UserDialogs::No) != UserDialogs::Yes)
+            continue;
+        const bool replacing = QFileInfo::exists(file);
+        QString error;
+        if (!ImageFiles::Save(m_picture, file, &error)) {
+            userDialogs().message(
+                kError,
+                QStringLiteral("Impossibile salvare l'immagine %1: %2").arg(QDir::toNativeSeparators(file), error),
+                UserDialogs::Icon::Error);
+            return {};
+        }
+        if (replacing) {
+            try {
+                images.MarkUsersChanged(file);
+            } catch (const std::exception &e) {
+                userDialogs().message(kError,
+                                      QStringLiteral("L'immagine è stata salvata, ma i libri che la usano non sono "
+                                                     "stati segnati come modificati: %1")
+                                          .arg(ErrorText(e)),
+                                      UserDialogs::Icon::Error);
+            }
+        }
+        m_unsaved = false;
+        return file;
+    }
 }
 
 bool ImageAcquisition::Insert()
 {
-    const QString file = Save();
+    const QString file = Save(true);
     if (file.isEmpty())
         return false;
-    return CoverImages(m_arc).AddImage(file) >= 0;
+    if (CoverImages(m_arc).AddImage(file) >= 0)
+        return true;
+    userDialogs().message(kError,
+                          QStringLiteral("L'immagine è stata salvata in %1, ma non è stata aggiunta al libro.")
+                              .arg(QDir::toNativeSeparators(file)),
+                          UserDialogs::Icon::Error);
+    return false;
 }
 
 void ImageAcquisition::Rotate(int degreesCounterClockwise)
@@ -223,11 +366,19 @@ void ImageAcquisition::Rotate(int degreesCounterClockwise)
 
 bool ImageAcquisition::CanClose()
 {
-    if (!m_unsaved)
-        return true;
-    return userDialogs().message(QStringLiteral("Attenzione:"),
-                                 QStringLiteral("L'immagine non è stata salvata, vuoi uscire comunque?"),
-                                 UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No) == UserDialogs::Yes;
+    // The answer that keeps the picture is the default.
+    return !m_unsaved ||
+           userDialogs().ask(kWarning, QStringLiteral("L'immagine non è stata salvata, vuoi uscire comunque?"),
+                             UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No,
+                             UserDialogs::No) == UserDialogs::Yes;
+}
+
+bool ImageAcquisition::CanLeavePicture()
+{
+    return !m_unsaved ||
+           userDialogs().ask(
+               kWarning, QStringLiteral("L'immagine non è stata salvata, vuoi cambiare dispositivo comunque?"),
+               UserDialogs::Icon::Warning, UserDialogs::Yes | UserDialogs::No, UserDialogs::No) == UserDialogs::Yes;
 }
 
 void ImageAcquisition::Closed()

@@ -17,7 +17,17 @@ QStringList SaveExtensions();
 // FILE with the extension of save type TYPEINDEX appended when it has none.
 QString WithSaveExtension(const QString &file, int typeIndex);
 
+// FILE at its full size, turned as its EXIF orientation says. A null image
+// when it cannot be read; ERROR then says why in Italian, naming the file.
 QImage Load(const QString &file, QString *error = nullptr);
+// Why FILE cannot be read, in Italian, naming the file.
+QString ReadProblem(const QString &file);
+// Empty when FILE looks like a whole picture (its header read, a JPEG not
+// cut off); else ReadProblem's text. Cheaper than Load.
+QString Problem(const QString &file);
+// The size FILE's picture has as shown (EXIF orientation applied); invalid
+// when it is no picture.
+QSize StoredSize(const QString &file);
 // FILE decoded at a size that fits BOX (never larger than stored); FULLSIZE
 // receives the stored size. A null image when the file cannot be read.
 QImage LoadFitting(const QString &file, const QSize &box, QSize *fullSize = nullptr);

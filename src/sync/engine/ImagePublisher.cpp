@@ -190,8 +190,13 @@ void ImagePublisher::registerFile(qint64 nid, int slot, const QString &fileName,
     imageValues.insert(QStringLiteral("uc_product_image_fid"), fid);
     imageValues.insert(QStringLiteral("uc_product_image_alt"), QString());
     imageValues.insert(QStringLiteral("uc_product_image_title"), QString());
+    // The size the picture is shown at: a portrait photo stored turned
+    // (EXIF orientation 5 to 8) is as wide as it is stored high.
     QImageReader reader(localPath);
-    const QSize pixels = reader.size();
+    reader.setAutoTransform(true);
+    QSize pixels = reader.size();
+    if (pixels.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        pixels.transpose();
     const bool readable = pixels.isValid() && !pixels.isEmpty();
     imageValues.insert(QStringLiteral("uc_product_image_width"), readable ? pixels.width() : FallbackWidth);
     imageValues.insert(QStringLiteral("uc_product_image_height"), readable ? pixels.height() : FallbackHeight);

@@ -3,6 +3,7 @@
 #include "support/shop/SyncFixture.h"
 
 #include <QFileInfo>
+#include <QImageWriter>
 
 namespace {
 
@@ -137,4 +138,23 @@ TEST_F(SyncTest, DebugModeUploadsLargeFilesAndLogsEachPut)
     EXPECT_TRUE(log.has(QStringLiteral("FTP.Put: 250000 %1big.jpg %2L00001.jpg").arg(covers, ftpFolder))) << log.text();
     EXPECT_TRUE(log.has(QStringLiteral("1 - inserito")));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("ftp.log"))));
+}
+
+TEST_F(SyncTest, APhotoStoredTurnedIsRegisteredAsItIsShown)
+{
+    addItem(1, QStringLiteral("Ritratto"));
+    // A camera held upright stores the picture lying down with an EXIF orientation.
+    QImageWriter writer(covers + QStringLiteral("ritratto.jpg"), "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(QImage(40, 30, QImage::Format_RGB32)));
+    exec(QStringLiteral("INSERT INTO IMMAGINI (ID, LIBRO, PATH, TIPO) VALUES (1, 1, 'ritratto.jpg', 0)"));
+    reload();
+    engine->Operation = SyncOperations::UpdateAll;
+    ASSERT_TRUE(engine->Run()) << report();
+    EXPECT_EQ(shopValue(QStringLiteral("SELECT uc_product_image_width * 1000 + uc_product_image_height FROM %1 "
+                                       "WHERE entity_id = %2")
+                            .arg(t("field_data_uc_product_image"))
+                            .arg(nidOf(1)))
+                  .toInt(),
+              30040);
 }

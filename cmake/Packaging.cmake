@@ -81,8 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VARNOK_HOMEPAGE}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The embedded engine is loaded at run time, so no library dependency names it;
-# the Italian texts of Qt's own dialogs come from the translations package.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core")
+# Loaded at run time, so no library dependency names them: the embedded
+# engine, and Qt's SVG plugins that draw the navigators' icons. The Italian
+# texts of Qt's own dialogs come from the translations package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

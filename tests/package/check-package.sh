@@ -31,7 +31,7 @@ say "built $(basename "$deb")"
 
 # --- Its metadata ------------------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in firebird3.0-server-core libqt6widgets6; do
+for p in firebird3.0-server-core libqt6svg6 libqt6widgets6; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 if grep -Eq '(^|, )([a-z0-9.+-]*-dev|build-essential|cmake|ninja-build|ccache|gcc|g\+\+|qt6-base-dev-tools)( |,|$)' <<<"$depends"; then
@@ -74,17 +74,17 @@ snapshot >"$tmp/usr.before"
 
 # --- Two users who are not root ----------------------------------------------
 # As root: two unused ids, each with an own home. Otherwise the caller, twice.
-as_user() { # UID HOME COMMAND...
-  local uid=$1 home=$2
+# A subshell that becomes the command, so that $! of a background run is its pid.
+as_user() ( # UID HOME COMMAND...
+  uid=$1 home=$2
   shift 2
-  local env=(env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run"
-             ${DISPLAY_FOR_USER:+DISPLAY=$DISPLAY_FOR_USER})
+  env=(env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run"
+       ${DISPLAY_FOR_USER:+DISPLAY=$DISPLAY_FOR_USER})
   if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid="$uid" --regid="$uid" --clear-groups "${env[@]}" "$@"
-  else
-    "${env[@]}" "$@"
+    exec setpriv --reuid="$uid" --regid="$uid" --clear-groups "${env[@]}" "$@"
   fi
-}
+  exec "${env[@]}" "$@"
+)
 make_home() { # UID HOME
   mkdir -p "$2/run"
   chmod 700 "$2/run"
@@ -126,16 +126,16 @@ for _ in $(seq 120); do
   kill -0 "$varnok_pid" 2>/dev/null || break
   sleep 0.5
 done
+# A message that follows the main window has a moment to show.
+[ -z "$shown" ] || sleep 2
 windows=$(xwininfo -display "$DISPLAY_FOR_USER" -root -children 2>/dev/null | grep '"' || true)
-kill -TERM "$varnok_pid" 2>/dev/null || true
-for _ in $(seq 20); do kill -0 "$varnok_pid" 2>/dev/null || break; sleep 0.5; done
+# Closing asks whether to make a backup: the program is stopped instead.
 kill -KILL "$varnok_pid" "$xvfb_pid" 2>/dev/null || true
 wait "$varnok_pid" "$xvfb_pid" 2>/dev/null || true
 unset DISPLAY_FOR_USER
 [ -n "$shown" ] || { cat "$tmp/varnok.log"; echo "$windows"; fail "varnok did not show its main window"; }
 # Only the main window: an error box would stand beside it.
-[ "$(grep -c '"' <<<"$windows")" -ge 1 ] && ! grep -qi 'errore\|openDB\|attenzione' <<<"$windows" ||
-  { echo "$windows"; fail "varnok showed a message at start"; }
+! grep -qi '"errore\|"openDB\|"attenzione' <<<"$windows" || { echo "$windows"; fail "varnok showed a message at start"; }
 data_a=$home_a/.local/share/varnok
 [ -f "$data_a/libri.fdb" ] || fail "no catalogue in $data_a"
 [ "$(stat -c '%u %a' "$data_a/libri.fdb")" = "$uid_a 600" ] || fail "the catalogue is not the user's own"

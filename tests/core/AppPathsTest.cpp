@@ -147,7 +147,11 @@ TEST_F(AppPathsFirstStart, MakesTheCatalogueFromTheTemplateForItsOwnerOnly)
 {
     EXPECT_EQ(AppPaths::prepareDataFolder(layout(), settings()), QString());
     EXPECT_EQ(readFile(catalogue()), QByteArray(300000, 'T'));
-    EXPECT_EQ(QFile::permissions(catalogue()) & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions mode = QFile::permissions(catalogue());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(mode & others);
     // "Crea database vuoto" finds the template in the data folder.
     EXPECT_EQ(readFile(dir.file("data/varnok/libriempty.fdb.private")), QByteArray(300000, 'T'));
     EXPECT_EQ(QDir(dir.file("data/varnok")).entryList(QDir::Files | QDir::Hidden).size(), 2);

@@ -128,6 +128,10 @@ for _ in $(seq 120); do
 done
 # A message that follows the main window has a moment to show.
 [ -z "$shown" ] || sleep 2
+# The same user's command opens the catalogue while the program holds it: the
+# engine's lock files are shared.
+cli_a=0
+[ -z "$shown" ] || as_user "$uid_a" "$home_a" "$usr/bin/varnok-cli" upgrade >"$tmp/cli-a.log" 2>&1 || cli_a=$?
 windows=$(xwininfo -display "$DISPLAY_FOR_USER" -root -children 2>/dev/null | grep '"' || true)
 # Closing asks whether to make a backup: the program is stopped instead.
 kill -KILL "$varnok_pid" "$xvfb_pid" 2>/dev/null || true
@@ -136,6 +140,7 @@ unset DISPLAY_FOR_USER
 [ -n "$shown" ] || { cat "$tmp/varnok.log"; echo "$windows"; fail "varnok did not show its main window"; }
 # Only the main window: an error box would stand beside it.
 ! grep -qi '"errore\|"openDB\|"attenzione' <<<"$windows" || { echo "$windows"; fail "varnok showed a message at start"; }
+[ "$cli_a" -eq 0 ] || { cat "$tmp/cli-a.log"; fail "varnok-cli could not open the catalogue the program holds"; }
 data_a=$home_a/.local/share/varnok
 [ -f "$data_a/libri.fdb" ] || fail "no catalogue in $data_a"
 [ "$(stat -c '%u %a' "$data_a/libri.fdb")" = "$uid_a 600" ] || fail "the catalogue is not the user's own"
@@ -146,8 +151,8 @@ say "varnok started for user A on $data_a/libri.fdb"
 as_user "$uid_b" "$home_b" "$usr/bin/varnok-cli" upgrade >"$tmp/cli-b.log" 2>&1 ||
   { cat "$tmp/cli-b.log"; fail "varnok-cli upgrade for user B"; }
 [ -f "$home_b/.local/share/varnok/libri.fdb" ] || fail "no catalogue for user B"
-[ "$(stat -c %i "$home_b/.local/share/varnok/libri.fdb")" != "$(stat -c %i "$data_a/libri.fdb")" ] ||
-  fail "the two users share one catalogue"
+[ "$(stat -c %u "$home_b/.local/share/varnok/libri.fdb")" = "$uid_b" ] || fail "user B's catalogue is not theirs"
+[ -d "$home_b/.config/varnok" ] || fail "no settings folder for user B"
 
 snapshot >"$tmp/usr.after"
 diff "$tmp/usr.before" "$tmp/usr.after" >&2 || fail "the program wrote under /usr"

@@ -5,6 +5,8 @@
 # the XDG folders (core/AppPaths), so installing, upgrading or removing the
 # package never touches them.
 
+# The metadata's screenshot is packaging/screenshots/main-window.png, published
+# on the web page as screenshots/main-window.png.
 set(VARNOK_HOMEPAGE "https://varnok.example.org" CACHE STRING "The program's web page, named by the package and its metadata")
 set(VARNOK_APPSTREAM_ID "org.example.Varnok" CACHE STRING "The program's AppStream identifier (reverse domain of the web page)")
 set(VARNOK_MAINTAINER "Varnok developers <varnok@example.org>" CACHE STRING "The package's maintainer")

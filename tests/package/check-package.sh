@@ -11,6 +11,10 @@ cpack=${2:-cpack}
 say() { echo "package-check: $*"; }
 fail() { echo "package-check: FAILED: $*" >&2; exit 1; }
 
+for tool in dpkg-deb lintian appstreamcli desktop-file-validate identify Xvfb xwininfo setpriv; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
 tmp=$(mktemp -d /tmp/varnok-package.XXXXXX)
 pids=()
 cleanup() {

@@ -19,6 +19,10 @@ tmp=$(mktemp -d /tmp/varnok-package.XXXXXX)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  # Anything still running a program of the throwaway root was started here.
+  for p in /proc/[0-9]*; do
+    case $(readlink "$p/exe" 2>/dev/null) in "$tmp"/*) kill -KILL "${p#/proc/}" 2>/dev/null || true ;; esac
+  done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -77,18 +81,29 @@ snapshot() { find "$usr" -printf '%p %s %m %U %T@\n' | sort; }
 snapshot >"$tmp/usr.before"
 
 # --- Two users who are not root ----------------------------------------------
-# As root: two unused ids, each with an own home. Otherwise the caller, twice.
-# A subshell that becomes the command, so that $! of a background run is its pid.
-as_user() ( # UID HOME COMMAND...
-  uid=$1 home=$2
-  shift 2
-  env=(env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run"
+# Sets $run to the command line that runs a program as user UID with HOME.
+# setpriv and env replace themselves with the program, so $! of a background
+# run is the program's pid.
+user_command() { # UID HOME
+  run=(env -i HOME="$2" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$2/run"
        ${DISPLAY_FOR_USER:+DISPLAY=$DISPLAY_FOR_USER})
-  if [ "$(id -u)" -eq 0 ]; then
-    exec setpriv --reuid="$uid" --regid="$uid" --clear-groups "${env[@]}" "$@"
-  fi
-  exec "${env[@]}" "$@"
-)
+  [ "$(id -u)" -ne 0 ] || run=(setpriv --reuid="$1" --regid="$1" --clear-groups "${run[@]}")
+}
+as_user() { # UID HOME COMMAND...
+  user_command "$1" "$2"
+  shift 2
+  "${run[@]}" "$@"
+}
+# The same in the background, its pid in $started.
+start_as_user() { # UID HOME OUT ERR COMMAND...
+  user_command "$1" "$2"
+  local out=$3 err=$4
+  shift 4
+  "${run[@]}" "$@" >"$out" 2>"$err" &
+  started=$!
+  pids+=("$started")
+}
+# As root: two unused ids, each with an own home. Otherwise the caller, twice.
 make_home() { # UID HOME
   mkdir -p "$2/run"
   chmod 700 "$2/run"
@@ -108,19 +123,13 @@ out=$(as_user "$uid_a" "$home_a" "$usr/bin/varnok-cli" --version) || fail "varno
 say "$out"
 
 # User A starts the program on a display of their own.
-xvfb_pid=$(
-  cd "$tmp"
-  as_user "$uid_a" "$home_a" Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$tmp/display" \
-    >"$tmp/xvfb.log" 2>&1 &
-  echo $!
-)
-pids+=("$xvfb_pid")
+start_as_user "$uid_a" "$home_a" "$tmp/display" "$tmp/xvfb.log" Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp
+xvfb_pid=$started
 for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.2; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log"; fail "Xvfb did not start"; }
 export DISPLAY_FOR_USER=":$(cat "$tmp/display")"
-as_user "$uid_a" "$home_a" "$usr/bin/varnok" >"$tmp/varnok.log" 2>&1 &
-varnok_pid=$!
-pids+=("$varnok_pid")
+start_as_user "$uid_a" "$home_a" "$tmp/varnok.out" "$tmp/varnok.log" "$usr/bin/varnok"
+varnok_pid=$started
 shown=""
 for _ in $(seq 120); do
   if xwininfo -display "$DISPLAY_FOR_USER" -root -children 2>/dev/null | grep -q '"Varnok"'; then
@@ -141,7 +150,7 @@ windows=$(xwininfo -display "$DISPLAY_FOR_USER" -root -children 2>/dev/null | gr
 kill -KILL "$varnok_pid" "$xvfb_pid" 2>/dev/null || true
 wait "$varnok_pid" "$xvfb_pid" 2>/dev/null || true
 unset DISPLAY_FOR_USER
-[ -n "$shown" ] || { cat "$tmp/varnok.log"; echo "$windows"; fail "varnok did not show its main window"; }
+[ -n "$shown" ] || { cat "$tmp/varnok.out" "$tmp/varnok.log"; echo "$windows"; fail "varnok did not show its main window"; }
 # Only the main window: an error box would stand beside it.
 ! grep -qi '"errore\|"openDB\|"attenzione' <<<"$windows" || { echo "$windows"; fail "varnok showed a message at start"; }
 [ "$cli_a" -eq 0 ] || { cat "$tmp/cli-a.log"; fail "varnok-cli could not open the catalogue the program holds"; }

@@ -56,7 +56,7 @@ public:
 
 void usage(FILE *out = stderr)
 {
-    std::fprintf(out, "usage: varnok-cli COMMAND [options]\n");
+    std::fprintf(out, "usage: varnok-cli COMMAND [options] | --version\n");
     for (auto it = commands().cbegin(); it != commands().cend(); ++it)
         std::fprintf(out, "  %s\n", qPrintable(it.value().usage));
     std::fflush(out);
@@ -132,6 +132,11 @@ int run(const QStringList &argList)
         return usageError(QStringLiteral("missing command"));
     if (isHelp(args.first())) {
         usage(stdout);
+        return ExitOk;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        std::fprintf(stdout, "varnok-cli %s\n", VARNOK_FILE_VERSION);
+        std::fflush(stdout);
         return ExitOk;
     }
     if (!commands().contains(args.first()))

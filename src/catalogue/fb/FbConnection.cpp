@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QDir>
 
 using namespace Firebird;
@@ -19,11 +18,8 @@ quint64 g_nextAttachment = 1;
 
 void ensureEnvironment()
 {
-    if (Environment::root().isEmpty()) {
-        const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                            : QDir::currentPath();
-        Environment::prepare(exeDir + QStringLiteral("/firebird"));
-    }
+    if (Environment::root().isEmpty())
+        Environment::prepareForProgram();
 }
 
 IXpbBuilder *makeDpb(api::Status &st, const Credentials &login, bool creating, int forcedWrites = -1)

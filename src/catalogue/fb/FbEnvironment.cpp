@@ -1,6 +1,7 @@
 #include "catalogue/fb/FbEnvironment.h"
 
 #include "catalogue/fb/FbError.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,13 +36,25 @@ QString Environment::systemEngineDir()
 
 QString Environment::root() { return g_root; }
 
-void Environment::prepare(const QString &root)
+void Environment::prepareForProgram()
+{
+    const AppPaths::Layout l = AppPaths::layout();
+    prepare(l.engineRoot, l.engineLock, l.engineTemp);
+}
+
+void Environment::prepare(const QString &root, const QString &lock, const QString &temp)
 {
     if (!g_root.isEmpty())
         return;
     QDir dir(root);
-    if (!dir.mkpath(QStringLiteral("lock")))
-        throw Error(QStringLiteral("Cannot create the Firebird folder %1").arg(root));
+    const QString lockDir = QDir(lock.isEmpty() ? dir.filePath(QStringLiteral("lock")) : lock).absolutePath();
+    for (const QString &folder : {root, lockDir, temp}) {
+        if (!folder.isEmpty() && !QDir().mkpath(folder))
+            throw Error(QStringLiteral("Cannot create the Firebird folder %1").arg(folder));
+    }
+    // Lock files map the engine's shared memory: another user must not reach them.
+    if (!lock.isEmpty())
+        QFile::setPermissions(lockDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString conf = dir.filePath(QStringLiteral("firebird.conf"));
     QFile f(conf);
@@ -67,7 +80,9 @@ void Environment::prepare(const QString &root)
     }
     const QByteArray abs = QDir(root).absolutePath().toLocal8Bit();
     setenv("FIREBIRD", abs.constData(), 1);
-    setenv("FIREBIRD_LOCK", (abs + "/lock").constData(), 1);
+    setenv("FIREBIRD_LOCK", lockDir.toLocal8Bit().constData(), 1);
+    if (!temp.isEmpty())
+        setenv("FIREBIRD_TMP", QDir(temp).absolutePath().toLocal8Bit().constData(), 1);
     g_root = QDir(root).absolutePath();
 }
 

@@ -9,9 +9,12 @@ class Environment
 {
 public:
     // Creates ROOT (firebird.conf with SuperClassic, links to the system's
-    // engine files) and ROOT/lock, and points the client library at them.
-    // Later calls do nothing. Throws fb::Error when the folder cannot be made.
-    static void prepare(const QString &root);
+    // engine files) and the LOCK folder (ROOT/lock when empty) and TEMP folder
+    // (the engine's default when empty), and points the client library at them.
+    // Later calls do nothing. Throws fb::Error when a folder cannot be made.
+    static void prepare(const QString &root, const QString &lock = {}, const QString &temp = {});
+    // prepare() with the folders of the program's layout (core/AppPaths).
+    static void prepareForProgram();
     // The folder passed to prepare(), empty before.
     static QString root();
     // The system's engine folder (plugins, intl, messages).

@@ -7,6 +7,26 @@
 namespace {
 
 const QString kSection = QStringLiteral("Colonne");
+// Far more layouts than anyone names by hand; a damaged Count must not cost minutes and gigabytes.
+constexpr int kMaxLayouts = 1000;
+
+// The highest n of a Nome/Titolo/Width key present in the section (0: none).
+int highestStored(const IniFile &ini)
+{
+    int highest = 0;
+    for (const QString &key : ini.keys(kSection)) {
+        for (const char *prefix : {"Nome", "Titolo", "Width"}) {
+            const QLatin1String p(prefix);
+            if (!key.startsWith(p, Qt::CaseInsensitive))
+                continue;
+            bool ok = false;
+            const int n = key.mid(p.size()).toInt(&ok);
+            if (ok && n > highest && n <= kMaxLayouts)
+                highest = n;
+        }
+    }
+    return highest;
+}
 
 bool stored(const TListaCampi &e)
 {
@@ -49,7 +69,8 @@ QList<TImposta> Load(const IniFile &ini, const AListaCampi &tutti, int columns)
 {
     QList<TImposta> out;
     try {
-        const int count = ini.readInt(kSection, QStringLiteral("Count"), 1);
+        // Count never reaches past the layouts the file holds (one unnamed layout at least, as with no section).
+        const int count = std::min(ini.readInt(kSection, QStringLiteral("Count"), 1), std::max(highestStored(ini), 1));
         for (int n = 1; n <= count; ++n) {
             TImposta layout;
             layout.Nome = ini.readString(kSection, QStringLiteral("Nome%1").arg(n), QStringLiteral("Colonne"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 CatalogueLocation CatalogueLocation::parse(const QString &requested, const QString &folder)
 {
@@ -22,4 +23,11 @@ CatalogueLocation CatalogueLocation::parse(const QString &requested, const QStri
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     loc.baseName = QFileInfo(name).completeBaseName();
     return loc;
+}
+
+bool CatalogueLocation::namesServer(const QString &text)
+{
+    static const QRegularExpression server(QStringLiteral("^[A-Za-z0-9._-]+(/[A-Za-z0-9_-]+)?$"));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon > 0 && server.match(text.left(colon)).hasMatch();
 }

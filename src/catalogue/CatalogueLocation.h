@@ -11,4 +11,8 @@ struct CatalogueLocation
 
     // FOLDER is the executable's folder, where relative local paths start.
     static CatalogueLocation parse(const QString &requested, const QString &folder);
+    // Whether TEXT is written "server:path", the server a host name or address,
+    // optionally with "/port" (or "/service") for a server on another port.
+    // A command line reads anything else as a file path.
+    static bool namesServer(const QString &text);
 };

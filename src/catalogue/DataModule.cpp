@@ -1,5 +1,6 @@
 #include "catalogue/DataModule.h"
 
+#include "catalogue/BackupMode.h"
 #include "catalogue/CatalogueLocation.h"
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/SchemaUpgrade.h"
@@ -390,6 +391,17 @@ void TArc::Connect()
     m_tableNames.clear();
     m_sourcesOfViews.clear();
     p.CurrentDatabase = p.RequestedDatabase;
+    // A copy killed half-way leaves the file in backup mode, its changes piling up in the delta file.
+    try {
+        if (BackupMode::endLeftOver(UCFireBird))
+            qInfo("The catalogue was left in backup mode: brought back to normal.");
+    } catch (const std::exception &e) {
+        userDialogs().message(QStringLiteral("OpenDB"),
+                              QStringLiteral("Il database è rimasto in modalità backup e non riesco a riportarlo "
+                                             "alla normalità: ") +
+                                  ErrorText(e),
+                              UserDialogs::Icon::Warning);
+    }
 }
 
 void TArc::CloseConnection()

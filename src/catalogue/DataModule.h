@@ -161,6 +161,10 @@ private:
     void commitAfterSave();
     void dropPendingItem();
     int nextItemNumber(int atLeast);
+    bool itemStored(int id);
+    // The edited item is gone from the catalogue: offers to store the user's values as a new item.
+    void itemDeletedElsewhere(DataSet &ds);
+    void saveAsNewItem(const QList<QPair<QString, QVariant>> &values);
 
     bool m_allowConnect = false;
     int m_lastBrowseId = -1;

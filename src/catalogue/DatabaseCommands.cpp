@@ -1,10 +1,10 @@
 #include "catalogue/DatabaseCommands.h"
 
+#include "catalogue/BackupMode.h"
 #include "catalogue/CatalogueLocation.h"
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
 #include "catalogue/fb/FbConnection.h"
-#include "catalogue/fb/FbScript.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 #include "core/AppPaths.h"
@@ -28,33 +28,6 @@ std::function<void(qint64)> &copyHook()
 }
 
 [[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
-
-// Ends the engine's backup mode on every way out, so the catalogue never stays
-// with its changes parked in the delta file.
-class BackupMode
-{
-public:
-    explicit BackupMode(fb::Connection &conn) : m_conn(conn) { run(QStringLiteral("ALTER DATABASE BEGIN BACKUP")); }
-    ~BackupMode()
-    {
-        try {
-            run(QStringLiteral("ALTER DATABASE END BACKUP"));
-        } catch (...) {
-            // The next attach merges the delta file; the copy's own outcome is what is reported.
-        }
-    }
-    BackupMode(const BackupMode &) = delete;
-    BackupMode &operator=(const BackupMode &) = delete;
-
-private:
-    void run(const QString &sql)
-    {
-        fb::Transaction tr(m_conn);
-        fb::Script::executeImmediate(tr, sql);
-        tr.commit();
-    }
-    fb::Connection &m_conn;
-};
 
 // A file copied in backup mode is marked "stalled" in its header (its changes
 // would be in a delta file). The copy is whole without them: clear the mark as
@@ -112,6 +85,10 @@ void DatabaseCommands::CopyCatalogue(const QString &source, const QString &targe
                 if (copyHook())
                     copyHook()(copied);
             }
+            // Another program that ended backup mode meanwhile let the file change under the copy.
+            if (!frozen.stillHeld())
+                fail(QStringLiteral("La modalità backup è stata interrotta durante la copia."));
+            frozen.end();
             control.detach();
         }
         fixUpCopy(out);

@@ -34,6 +34,14 @@ bool isLockConflict(const QString &text)
 int idOf(const DataSet &ds) { return ds.FieldByName(QStringLiteral("ID")).AsInteger(); }
 
 } // namespace
+// Said in plain words, the same for a save and a delete of an item held elsewhere.
+void showLockMessage()
+{
+    userDialogs().message(QStringLiteral("Attenzione:"),
+                          QStringLiteral("Il libro è in modifica su un altro computer. Riprova fra poco."),
+                          UserDialogs::Icon::Warning);
+}
+
 
 void TArc::wireRules()
 {
@@ -172,6 +180,9 @@ void TArc::wireItemRules()
     TLibri.BeforePost = [this](DataSet &ds) {
         if (PostingAuthorLink)
             return;
+        // An update of a row another desk deleted touches nothing: the save would be lost without a word.
+        if (ds.State() == DataSetState::Edit && !itemStored(idOf(ds)))
+            itemDeletedElsewhere(ds);
         Field &modified = ds.FieldByName(QStringLiteral("MODIFICATO"));
         if (!SuppressModifiedMark && (modified.IsNull() || modified.AsInteger() != 1))
             modified.SetAsInteger(1);
@@ -193,9 +204,13 @@ void TArc::wireItemRules()
             action = DataAction::Retry;
         } else if (locked) {
             // The edit stays open so the user can save again once the other program lets go.
-            userDialogs().message(QStringLiteral("Attenzione:"),
-                                  QStringLiteral("Il libro è in modifica su un altro computer. Riprova fra poco."),
-                                  UserDialogs::Icon::Warning);
+            showLockMessage();
+            action = DataAction::Abort;
+        }
+    };
+    TLibri.OnDeleteError = [](DataSet &, const std::exception &e, DataAction &action) {
+        if (isLockConflict(ErrorText(e))) {
+            showLockMessage();
             action = DataAction::Abort;
         }
     };
@@ -245,6 +260,55 @@ void TArc::wireItemRules()
             Varnok.Refresh();
         }
     };
+}
+
+bool TArc::itemStored(int id)
+{
+    fb::Statement st(TransFB, QStringLiteral("SELECT 1 FROM LIBRI WHERE ID = :ID"));
+    st.setParam(QStringLiteral("ID"), id);
+    st.open();
+    const bool found = st.fetch();
+    st.close();
+    return found;
+}
+
+void TArc::itemDeletedElsewhere(DataSet &ds)
+{
+    const int id = idOf(ds);
+    const QString gone = QStringLiteral("Il libro %1 è stato cancellato su un altro computer: le modifiche non "
+                                        "sono state salvate.")
+                             .arg(id);
+    // Commands that walk many items report it as their error; nobody is there to answer.
+    if (BulkUpdate || SuspendCommits)
+        throw DataError(gone);
+    // The edit stays open either way, so the user's text is never lost here.
+    if (!userDialogs().question(QStringLiteral("Attenzione:"),
+                                gone + QStringLiteral("\nVuoi salvarlo come nuovo libro?")))
+        Abort();
+    QList<QPair<QString, QVariant>> values;
+    for (Field *f : ds.Fields())
+        if (f->Kind() == FieldKind::Data && f->FieldName() != QLatin1String("ID"))
+            values.append({f->FieldName(), f->AsVariant()});
+    // The table is half-way through this save: the new item is stored once it has unwound.
+    QMetaObject::invokeMethod(
+        this, [this, values] { saveAsNewItem(values); }, Qt::QueuedConnection);
+    Abort();
+}
+
+void TArc::saveAsNewItem(const QList<QPair<QString, QVariant>> &values)
+{
+    try {
+        if (editing(TLibri))
+            TLibri.Cancel();
+        TLibri.Append();
+        for (const auto &[name, value] : values)
+            TLibri.FieldByName(name).SetAsVariant(value);
+        TLibri.Post();
+    } catch (const EAbort &) {
+        // Already reported by the rule that stopped it; the new item stays open in the editor.
+    } catch (const std::exception &e) {
+        userDialogs().message(QStringLiteral("Attenzione:"), ErrorText(e), UserDialogs::Icon::Error);
+    }
 }
 
 int TArc::nextItemNumber(int atLeast)

@@ -97,6 +97,17 @@ void SetSecretStore(std::unique_ptr<SecretStore> store) { g_store = std::move(st
 
 SecretStore &secretStore() { return g_store ? *g_store : static_cast<SecretStore &>(fileStore()); }
 
+QStringList SecretsOutOfReach(const QStringList &names)
+{
+    QStringList out;
+    if (!secretStore().keepsInSettingsFile())
+        return out;
+    for (const QString &name : names)
+        if (ini().readString(kPreferenze, name) == kInKeyring)
+            out << name;
+    return out;
+}
+
 namespace {
 
 using Kind = SettingKey::Kind;

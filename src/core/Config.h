@@ -4,6 +4,7 @@
 // plus the database location values that travel with them.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <QVariant>
 
@@ -129,6 +130,9 @@ void SetSettingsPath(const QString &path);
 // [Preferenze] and the settings file is kept readable by its owner only.
 void SetSecretStore(std::unique_ptr<SecretStore> store);
 SecretStore &secretStore();
+// Of NAMES, the passwords the settings file says are in the desktop's keyring
+// while no keyring answers now: they read as empty.
+QStringList SecretsOutOfReach(const QStringList &names);
 
 void LoadPreferences();
 void LoadRepeatDefaults();

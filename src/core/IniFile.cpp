@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include "core/Seams.h"
 #include "core/TextCodec.h"
 
 #define SI_NO_CONVERSION
@@ -7,8 +8,11 @@
 #include <SimpleIni.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <utility>
 
 namespace {
 
@@ -24,6 +28,36 @@ std::string encodeValue(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return encode(text);
+}
+
+// Lines of BYTES that the parser does not keep (no section, no key=value, a
+// key given twice): they would be missing from the next save.
+int unkeptLines(const QByteArray &bytes, const CSimpleIniA &ini)
+{
+    int keyLines = 0;
+    int unreadable = 0;
+    for (QByteArray line : bytes.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith("\xEF\xBB\xBF"))
+            line = line.mid(3).trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            unreadable += line.contains(']') ? 0 : 1;
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || line.left(eq).trimmed().isEmpty())
+            ++unreadable;
+        else
+            ++keyLines;
+    }
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    int kept = 0;
+    for (const auto &s : sections)
+        kept += ini.GetSectionSize(s.pItem);
+    return unreadable + std::max(0, keyLines - kept);
 }
 
 QStringList ordered(CSimpleIniA::TNamesDepend names)
@@ -44,6 +78,10 @@ struct IniFile::Data
     int batchDepth = 0;
     bool unsaved = false;
     // What the file looked like when last read or written.
+    // The file as read, kept while the parser could not keep all of it, so
+    // that the first save can leave a copy of it first.
+    QByteArray unkeptOriginal;
+    bool toldCopyFailed = false;
     bool seenExists = false;
     QDateTime seenModified;
     qint64 seenSize = -1;
@@ -78,11 +116,17 @@ void IniFile::reload()
     d->ini.Reset();
     d->ini.SetSpaces(false);
     d->unsaved = false;
+    d->unkeptOriginal.clear();
     if (!d->path.isEmpty()) {
         QFile f(d->path);
         if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
+            const QByteArray original = f.readAll();
+            // A NUL byte would end the parser's text there: everything after it would be lost.
+            QByteArray bytes = original;
+            bytes.replace('\0', QByteArray());
             d->ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size()));
+            if (bytes.size() != original.size() || unkeptLines(bytes, d->ini) > 0)
+                d->unkeptOriginal = original;
         }
     }
     d->remember();
@@ -228,6 +272,8 @@ bool IniFile::save()
     std::string text;
     if (d->ini.Save(text, false) < 0)
         return false;
+    if (!d->unkeptOriginal.isEmpty() && !keepOriginal())
+        return false;
     // Written aside and renamed, so a full disk cannot leave half a file.
     QSaveFile f(d->path);
     f.setDirectWriteFallback(true);
@@ -240,6 +286,33 @@ bool IniFile::save()
         return false;
     d->unsaved = false;
     d->remember();
+    return true;
+}
+
+bool IniFile::keepOriginal()
+{
+    // Writing back would drop lines that could not be read: a copy of the file
+    // as it was goes beside it first, and the user is told where.
+    QString copy = d->path + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(copy); ++n)
+        copy = d->path + QStringLiteral(".bak%1").arg(n);
+    QSaveFile f(copy);
+    if (!f.open(QIODevice::WriteOnly) || f.write(d->unkeptOriginal) != d->unkeptOriginal.size() || !f.commit()) {
+        if (std::exchange(d->toldCopyFailed, true))
+            return false;
+        userDialogs().message(QStringLiteral("Attenzione:"),
+                              QStringLiteral("Il file delle impostazioni \"%1\" contiene righe illeggibili e non "
+                                             "riesco a salvarne una copia: non lo riscrivo.")
+                                  .arg(QDir::toNativeSeparators(d->path)),
+                              UserDialogs::Icon::Warning);
+        return false;
+    }
+    d->unkeptOriginal.clear();
+    userDialogs().message(QStringLiteral("Attenzione:"),
+                          QStringLiteral("Il file delle impostazioni \"%1\" conteneva righe illeggibili, che non "
+                                         "vengono riscritte. Il file com'era è stato copiato in \"%2\".")
+                              .arg(QDir::toNativeSeparators(d->path), QDir::toNativeSeparators(copy)),
+                          UserDialogs::Icon::Warning);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // An INI file with Windows semantics: case-insensitive sections and keys,
 // key=value lines, order and unknown sections kept. Every write reaches the
 // disk at once (or when the outermost Batch ends); a change made on disk by
-// someone else is picked up by the next read.
+// someone else is picked up by the next read. Lines that cannot be read (a
+// NUL byte, text that is no key=value) are never dropped without a word: the
+// first save keeps a copy of the file as it was and says where.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -71,6 +73,7 @@ public:
 
 private:
     bool save();
+    bool keepOriginal();
     bool changed();
     void refresh() const;
 

@@ -4,6 +4,8 @@
 
 #include "browse/BrowsePage.h"
 #include "browse/ColumnLayoutWindow.h"
+#include "browse/ColumnLayouts.h"
+#include "core/IniFile.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
@@ -283,3 +285,45 @@ TEST_F(ColumnLayoutTest, OpensFromTheGridsMenuAndNotWhenTheColumnsChanged)
     item->trigger();
     EXPECT_FALSE(opened);
 }
+
+namespace {
+
+// A damaged Count costs no more than the layouts the file really holds.
+TEST(ColumnLayoutsFile, CountIsBoundByTheLayoutsStored)
+{
+    const AListaCampi tutti{{QStringLiteral("ID"), QStringLiteral("ID"), 40, true},
+                            {QStringLiteral("TITOLO"), QStringLiteral("TITOLO"), 200, true}};
+    const struct
+    {
+        const char *count;
+        QStringList names;
+    } cases[] = {
+        {"Count=2000000000\n", {"Base", "Seconda"}},
+        {"Count=-7\n", {}},
+        {"Count=rotto\n", {"Base"}}, // unreadable: the default 1
+        {"Count=1\n", {"Base"}},
+        {"", {"Base"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        TempDir dir;
+        QFile f(dir.file(QStringLiteral("varnok.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Colonne]\n") + c.count +
+                "Nome1=Base\nTitolo1=TITOLO|ID\nWidth1=00C80030\nNome2=Seconda\nTitolo2=ID\nWidth2=FFFF\n");
+        f.close();
+        const IniFile ini(f.fileName());
+        const QList<TImposta> layouts = columnlayouts::Load(ini, tutti, 43);
+        QStringList names;
+        for (const TImposta &l : layouts)
+            names << l.Nome;
+        EXPECT_EQ(names, c.names);
+        if (!layouts.isEmpty()) {
+            EXPECT_EQ(layouts[0].Colonne.size(), 43u);
+            EXPECT_EQ(layouts[0].Colonne[0].Titolo, QStringLiteral("TITOLO"));
+            EXPECT_EQ(layouts[0].Colonne[0].Larghezza, 200);
+        }
+    }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 // The backup copy is whole also while another program writes to the catalogue.
+#include "catalogue/BackupMode.h"
 #include "catalogue/DatabaseCommands.h"
+#include "catalogue/fb/FbScript.h"
 #include "support/ArcFixture.h"
 
 #include <QFile>
@@ -7,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,13 @@ protected:
         }
         tr.commit();
     }
+    static void runSql(fb::Connection &conn, const QString &sql)
+    {
+        fb::Transaction tr(conn);
+        fb::Script::executeImmediate(tr, sql);
+        tr.commit();
+    }
+    QString catalogue() const { return dir.file(QStringLiteral("libri.fdb")); }
     fb::Connection &otherProgram()
     {
         if (!other.isAttached())
@@ -105,6 +115,57 @@ TEST_F(BackupTest, FailedCopyIsReportedAndLeavesNoFile)
     // The catalogue left backup mode: another program can still save.
     writeItems(otherProgram(), 1, 1);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("libri.fdb.delta"))));
+}
+
+TEST_F(BackupTest, SuccessfulBackupLeavesTheCatalogueOutOfBackupMode)
+{
+    TArc &a = open();
+    prefs().DatabaseBaseName = QStringLiteral("libri");
+    DatabaseCommands cmd(a);
+    ASSERT_TRUE(cmd.BackupDatabase(true)) << dialogs.messages().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(BackupMode::state(otherProgram()), 0);
+    writeItems(otherProgram(), 1, 5);
+    EXPECT_FALSE(QFile::exists(catalogue() + QStringLiteral(".delta")));
+    // A second backup (another day) is not refused by a mode left over.
+    clock.set(QDateTime(QDate(2031, 3, 4), QTime(10, 0)));
+    EXPECT_TRUE(cmd.BackupDatabase(true)) << dialogs.messages().join('\n').toStdString();
+}
+
+TEST_F(BackupTest, OpeningEndsABackupModeLeftOverButNotARunningCopy)
+{
+    {
+        // While another program's copy runs, opening leaves its backup mode alone.
+        fb::Connection copier;
+        copier.attach(QString(), catalogue(), {QStringLiteral("SYSDBA"), QString()});
+        BackupMode running(copier);
+        TArc &a = open();
+        EXPECT_EQ(BackupMode::state(a.UCFireBird), 1);
+        arc.reset();
+        running.end();
+    }
+    // A copy killed half-way: backup mode begun, never ended.
+    runSql(otherProgram(), QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    other.detach();
+    TArc &a = open();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
+    EXPECT_EQ(BackupMode::state(a.UCFireBird), 0);
+    EXPECT_FALSE(QFile::exists(catalogue() + QStringLiteral(".delta")));
+}
+
+TEST_F(BackupTest, BackupModeEndedByAnotherProgramDuringTheCopyFailsTheCopy)
+{
+    TArc &a = open();
+    prefs().DatabaseBaseName = QStringLiteral("libri");
+    bool ended = false;
+    DatabaseCommands::setCopyHook([&](qint64) {
+        if (!std::exchange(ended, true))
+            runSql(otherProgram(), QStringLiteral("ALTER DATABASE END BACKUP"));
+    });
+    DatabaseCommands cmd(a);
+    EXPECT_FALSE(cmd.BackupDatabase(true));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Backup|La modalità backup è stata interrotta durante la copia."});
+    EXPECT_FALSE(QFile::exists(backupFile()));
 }
 
 } // namespace

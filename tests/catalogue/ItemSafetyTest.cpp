@@ -8,6 +8,8 @@
 #include "support/ChildTest.h"
 
 
+#include <QCoreApplication>
+
 #include <csignal>
 
 namespace {
@@ -275,6 +277,40 @@ TEST_F(ItemSafetyTest, ItemHeldByAnotherProgramIsReportedInPlainWordsAndStaysEdi
     other.detach();
     a.TLibri.Post();
     EXPECT_EQ(committed("SELECT TITOLO FROM LIBRI WHERE ID = 1").toString(), QStringLiteral("Qui"));
+}
+
+TEST_F(ItemSafetyTest, SavingAnItemDeletedOnAnotherComputerKeepsTheTextAndOffersANewItem)
+{
+    TArc &a = openWithItems(2);
+    ASSERT_EQ(a.TLibri.FieldByName("ID").AsInteger(), 1);
+    a.TLibri.Edit();
+    a.TLibri.FieldByName("TITOLO").SetAsString("Il mio testo");
+    a.TLibri.FieldByName("POSIZIONE").SetAsString("Scaffale 3");
+    {
+        fb::Connection other;
+        attachOther(other);
+        fb::Transaction tr(other);
+        fb::Statement(tr, "DELETE FROM LIBRI WHERE ID = 1").execute();
+        tr.commit();
+        other.detach();
+    }
+    const QString told = QStringLiteral("Attenzione:|Il libro 1 è stato cancellato su un altro computer: le modifiche "
+                                        "non sono state salvate.\nVuoi salvarlo come nuovo libro?");
+    // No: nothing is stored, the edit stays open with the user's text.
+    dialogs.queueButton(UserDialogs::No);
+    EXPECT_THROW(a.TLibri.Post(), EAbort);
+    EXPECT_EQ(dialogs.messages(), QStringList{told});
+    EXPECT_EQ(a.TLibri.State(), DataSetState::Edit);
+    EXPECT_EQ(a.TLibri.FieldByName("TITOLO").AsString(), QStringLiteral("Il mio testo"));
+
+    // Yes: the values become a new item with a number of its own.
+    dialogs.queueButton(UserDialogs::Yes);
+    EXPECT_THROW(a.TLibri.Post(), EAbort);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(committed("SELECT ID FROM LIBRI WHERE TITOLO = 'Il mio testo' AND POSIZIONE = 'Scaffale 3'").toInt(), 3);
+    EXPECT_EQ(a.TLibri.State(), DataSetState::Browse);
+    EXPECT_EQ(a.TLibri.FieldByName("ID").AsInteger(), 3);
+    EXPECT_EQ(dialogs.messages().size(), 2);
 }
 
 } // namespace

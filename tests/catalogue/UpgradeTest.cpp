@@ -167,6 +167,21 @@ TEST_F(UpgradeTest, FilesForThisProgramRunOnceAndAreDeleted)
     EXPECT_EQ(row(QStringLiteral("SELECT PAROLA FROM PAROLE WHERE ID = 99")).value(0).toString(), QStringLiteral("nuova"));
 }
 
+TEST_F(UpgradeTest, LongRunsOfCommentLinesRunLikeShortOnes)
+{
+    QByteArray comments;
+    for (int i = 0; i < 10000; ++i)
+        comments += "-- riga di commento " + QByteArray::number(i) + "\n";
+    // Before a statement, around a COMMIT, and at the end of the file.
+    writeFile(QStringLiteral("Update01.sql"), "UNIDAC 1\n" + comments +
+                                                  "INSERT INTO PAROLE (ID, PAROLA) VALUES (97, 'lunga');\n" + comments +
+                                                  "COMMIT;\n/* blocco */\n" + comments);
+    EXPECT_EQ(upgrade(dir.freshCatalogue()), DBUpdater::Upgraded) << diag.lines().join('\n').left(2000).toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("Update01.sql")));
+    EXPECT_EQ(row(QStringLiteral("SELECT PAROLA FROM PAROLE WHERE ID = 97")).value(0).toString(),
+              QStringLiteral("lunga"));
+}
+
 TEST_F(UpgradeTest, FailingFileLogsErrorAndScriptThenEndsTheProgram)
 {
     writeFile(QStringLiteral("Update05.sql"), "UNIDAC 1\nSELEC broken;\n");

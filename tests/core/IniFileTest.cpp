@@ -1,10 +1,15 @@
 #include "core/IniFile.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -108,4 +113,59 @@ TEST(IniFile, ABatchWritesOnceAtItsEnd)
     }
     EXPECT_EQ(readFile(path), QByteArray("[S]\na=1\nb=2\n"));
 }
+
+QByteArray withNul(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Damaged files: what can be read is read, and a save that would drop the rest
+// first keeps the file as it was and says where.
+TEST(IniFile, UnreadableLinesAreKeptInACopyBeforeTheFirstSave)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"NUL byte in a value", withNul("[Preferenze]\nNota=a\0b\n[Ripeti]\nEditore=5\n[Colonne]\nNome1=Base\n"sv)},
+        {"line without =", "[Preferenze]\nNota=ab\nrumore\n[Ripeti]\nEditore=5\n[Colonne]\nNome1=Base\n"},
+        {"key given twice", "[Preferenze]\nNota=ab\nnota=cd\n[Ripeti]\nEditore=5\n[Colonne]\nNome1=Base\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ScriptedDialogs dialogs;
+        setUserDialogs(&dialogs);
+        const QString path = dir.file("varnok.ini");
+        writeFile(path, c.bytes);
+        IniFile ini(path);
+        EXPECT_EQ(ini.readInt("Ripeti", "Editore", 0), 5);
+        EXPECT_EQ(ini.readString("Colonne", "Nome1"), QStringLiteral("Base"));
+        ASSERT_TRUE(ini.writeInt("Preferenze", "Debug", 1));
+        ASSERT_TRUE(ini.writeInt("Preferenze", "Debug", 2));
+        EXPECT_EQ(readFile(path + ".bak"), c.bytes);
+        ASSERT_EQ(dialogs.messages().size(), 1) << "told once";
+        EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("varnok.ini.bak")));
+        const QByteArray now = readFile(path);
+        EXPECT_TRUE(now.contains("[Ripeti]\nEditore=5\n")) << now.constData();
+        EXPECT_TRUE(now.contains("[Colonne]\nNome1=Base\n")) << now.constData();
+        setUserDialogs(nullptr);
+    }
+}
+
+TEST(IniFile, AWellFormedFileIsRewrittenWithoutACopy)
+{
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    setUserDialogs(&dialogs);
+    const QString path = dir.file("varnok.ini");
+    writeFile(path, "\xEF\xBB\xBF; commento\n[S]\nvuota=\n a = 1 \n\n[T]\nb=x=y\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeInt("S", "c", 2));
+    EXPECT_FALSE(QFile::exists(path + ".bak"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    setUserDialogs(nullptr);
+}
+
 } // namespace

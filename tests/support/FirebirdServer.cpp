@@ -3,14 +3,13 @@
 #include "TestPaths.h"
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbEnvironment.h"
-#include "catalogue/fb/FbError.h"
-#include "catalogue/fb/FbScript.h"
-#include "catalogue/fb/FbTransaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,6 +39,7 @@ struct Server
     std::unique_ptr<QProcess> process;
     bool tried = false;
     bool running = false;
+    quint16 port = 0;
     QString reason;
 };
 
@@ -49,19 +49,41 @@ Server &server()
     return s;
 }
 
-const char kSecurityDb[] = "/var/lib/firebird/3.0/system/security3.fdb";
 const char kServerBin[] = "/usr/sbin/firebird";
+const char kIsql[] = "/usr/bin/isql-fb";
 
-bool portOpen()
+bool portOpen(quint16 port)
 {
     QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), 3050);
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
     return s.waitForConnected(200);
+}
+
+// A port nobody listens on now, so a server of the machine's own is never in the way.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool fail(Server &s, QString *reason, const QString &why)
+{
+    s.reason = why;
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 } // namespace
 
 QString serverPassword() { return QStringLiteral("varnoktest"); }
+
+QString serverHost()
+{
+    return QStringLiteral("127.0.0.1/%1").arg(server().port);
+}
 
 bool ensureServer(QString *reason)
 {
@@ -72,63 +94,71 @@ bool ensureServer(QString *reason)
         return s.running;
     }
     s.tried = true;
-    if (!QFileInfo::exists(QString::fromLatin1(kServerBin)) || !QFileInfo::exists(QString::fromLatin1(kSecurityDb))) {
-        s.reason = QStringLiteral("the Firebird server package is not installed");
-        if (reason)
-            *reason = s.reason;
-        return false;
-    }
-    if (portOpen()) {
-        s.reason = QStringLiteral("port 3050 is taken by another program");
-        if (reason)
-            *reason = s.reason;
-        return false;
-    }
-    try {
-        // A known SYSDBA password, set through the embedded engine.
-        fb::Connection sec;
-        sec.attach(QString(), QString::fromLatin1(kSecurityDb), {QStringLiteral("SYSDBA"), QString()});
-        fb::Transaction tr(sec);
-        fb::Script::run(tr, QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1' USING PLUGIN Srp; COMMIT;")
-                                .arg(serverPassword()));
-        sec.detach();
-    } catch (const fb::Error &e) {
-        s.reason = QStringLiteral("cannot set the server password: ") + e.text();
-        if (reason)
-            *reason = s.reason;
-        return false;
-    }
+    if (!QFileInfo::exists(QString::fromLatin1(kServerBin)) || !QFileInfo::exists(QString::fromLatin1(kIsql)))
+        return fail(s, reason, QStringLiteral("the Firebird server package is not installed"));
+    s.port = freePort();
+    if (s.port == 0)
+        return fail(s, reason, QStringLiteral("no free port on 127.0.0.1"));
 
+    // A root of its own: configuration, lock folder and a security database
+    // made here, so the machine's own security database is never touched.
     s.root = std::make_unique<QTemporaryDir>();
     const QDir root(s.root->path());
+    const QString security = root.filePath(QStringLiteral("security3.fdb"));
     const QDir sys(fb::Environment::systemEngineDir());
     for (const QFileInfo &e : sys.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
-        if (e.fileName() != QLatin1String("firebird.conf"))
+        if (e.fileName() != QLatin1String("firebird.conf") && e.fileName() != QLatin1String("databases.conf"))
             QFile::link(e.absoluteFilePath(), root.filePath(e.fileName()));
-    QFile conf(root.filePath(QStringLiteral("firebird.conf")));
-    conf.open(QIODevice::WriteOnly);
-    conf.write("ServerMode = SuperClassic\nRemoteBindAddress = 127.0.0.1\n");
-    conf.close();
+    const auto writeConf = [&](const QString &name, const QString &text) {
+        QFile f(root.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    if (!root.mkpath(QStringLiteral("lock")) ||
+        !writeConf(QStringLiteral("firebird.conf"),
+                   QStringLiteral("ServerMode = SuperClassic\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = %1\n"
+                                  "SecurityDatabase = %2\n")
+                       .arg(s.port)
+                       .arg(security)) ||
+        !writeConf(QStringLiteral("databases.conf"),
+                   QStringLiteral("security.db = %1\n{\n\tRemoteAccess = false\n}\n").arg(security)))
+        return fail(s, reason, QStringLiteral("cannot write the server configuration"));
 
-    s.process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), root.path());
+    {
+        // The embedded engine of this root creates the security database and
+        // its SYSDBA; user management goes to the root's security database.
+        QProcessEnvironment own = env;
+        own.insert(QStringLiteral("FIREBIRD_LOCK"), root.filePath(QStringLiteral("lock")));
+        QProcess isql;
+        isql.setProcessEnvironment(own);
+        isql.setProcessChannelMode(QProcess::MergedChannels);
+        isql.start(QString::fromLatin1(kIsql),
+                   {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-q"), QStringLiteral("-b")});
+        isql.write(
+            QStringLiteral("CREATE DATABASE '%1';\nCREATE USER SYSDBA PASSWORD '%2' USING PLUGIN Srp;\nCOMMIT;\n")
+                .arg(security, serverPassword())
+                .toUtf8());
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(60000) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
+            return fail(s, reason,
+                        QStringLiteral("cannot make the server's security database: ") +
+                            QString::fromLocal8Bit(isql.readAll()));
+    }
+
+    s.process = std::make_unique<QProcess>();
     // The same lock folder as this process, so both may open one file.
     env.insert(QStringLiteral("FIREBIRD_LOCK"), fb::Environment::root() + QStringLiteral("/lock"));
     s.process->setProcessEnvironment(env);
     s.process->setProcessChannelMode(QProcess::MergedChannels);
     s.process->start(QString::fromLatin1(kServerBin), {QStringLiteral("-e"), root.path()});
-    if (!s.process->waitForStarted(5000)) {
-        s.reason = QStringLiteral("the server did not start: ") + s.process->errorString();
-        if (reason)
-            *reason = s.reason;
-        return false;
-    }
-    for (int i = 0; i < 100 && !portOpen(); ++i)
+    if (!s.process->waitForStarted(5000))
+        return fail(s, reason, QStringLiteral("the server did not start: ") + s.process->errorString());
+    for (int i = 0; i < 100 && !portOpen(s.port); ++i)
         QThread::msleep(50);
-    s.running = portOpen();
+    s.running = portOpen(s.port);
     if (!s.running)
-        s.reason = QStringLiteral("the server did not listen on 127.0.0.1:3050: ") +
+        s.reason = QStringLiteral("the server did not listen on %1: ").arg(serverHost()) +
                    QString::fromLocal8Bit(s.process->readAll());
     if (reason)
         *reason = s.reason;

@@ -153,6 +153,7 @@ void BulkCommands::CancellaLibri()
         item.Post();
     busy(true);
     QString error;
+    bool stopped = false;
     {
         ScopedMark bulk(m_arc.BulkUpdate, true);
         try {
@@ -174,15 +175,19 @@ void BulkCommands::CancellaLibri()
                 ++m_done;
             }
         } catch (const std::exception &e) {
-            error = CommandFailure::Text(e);
+            // A quiet abort follows a message the editing rules showed already (an item held elsewhere).
+            stopped = true;
+            if (!dynamic_cast<const EAbort *>(&e))
+                error = CommandFailure::Text(e);
         }
     }
     busy(false);
-    if (!error.isEmpty())
-        userDialogs().message(kCaption,
-                              QStringLiteral("Comando interrotto: ") + error + QStringLiteral("\nLibri cancellati: ") +
-                                  QString::number(m_done),
-                              UserDialogs::Icon::Error, UserDialogs::Ok);
+    if (stopped)
+        userDialogs().message(
+            kCaption,
+            (error.isEmpty() ? QStringLiteral("Comando interrotto.") : QStringLiteral("Comando interrotto: ") + error) +
+                QStringLiteral("\nLibri cancellati: ") + QString::number(m_done),
+            UserDialogs::Icon::Error, UserDialogs::Ok);
     list.Refresh();
 }
 

@@ -13,12 +13,35 @@ namespace fb {
 
 namespace {
 
+// Where the blanks and comments in front of STMT end. A plain scan: a
+// pattern over thousands of comment lines runs out of the matcher's stack
+// and then matches nothing.
+qsizetype leadingCommentsEnd(const QString &stmt)
+{
+    const qsizetype n = stmt.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (stmt[i].isSpace()) {
+            ++i;
+        } else if (stmt[i] == QLatin1Char('-') && i + 1 < n && stmt[i + 1] == QLatin1Char('-')) {
+            const qsizetype eol = stmt.indexOf(QLatin1Char('\n'), i);
+            i = eol < 0 ? n : eol + 1;
+        } else if (stmt[i] == QLatin1Char('/') && i + 1 < n && stmt[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = stmt.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                break; // an unclosed comment is left for the engine to refuse
+            i = close + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
 // The statement without the comments in front of it.
 QString withoutLeadingComments(const QString &stmt)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\s|--[^\\n]*(\\n|$)|/\\*.*?\\*/)*"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    return stmt.mid(re.match(stmt).capturedLength());
+    return stmt.mid(leadingCommentsEnd(stmt));
 }
 
 bool startsWithWord(const QString &stmt, const QString &word)
@@ -39,9 +62,7 @@ QString setTermValue(const QString &stmt)
 
 bool isCommentOnly(const QString &stmt)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\s|--[^\\n]*(\\n|$)|/\\*.*?\\*/)*$"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    return re.match(stmt).hasMatch();
+    return leadingCommentsEnd(stmt) == stmt.size();
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "support/FirebirdServer.h"
 #include "support/TempDir.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -209,19 +211,28 @@ TEST_F(FbTest, ASecondProcessOpensTheSameFile)
 
 TEST_F(FbTest, RemoteProviderAttachesThroughTheServer)
 {
+    // The machine's own security database stays as it was.
+    const auto digest = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    };
+    const QString system = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+    const QByteArray before = digest(system);
     QString why;
     if (!testfb::ensureServer(&why))
         GTEST_SKIP() << "Firebird server cannot run here: " << why.toStdString();
     conn.detach();
     fb::Connection remote;
-    remote.attach(QStringLiteral("127.0.0.1"), file, {QStringLiteral("SYSDBA"), testfb::serverPassword()});
+    remote.attach(testfb::serverHost(), file, {QStringLiteral("SYSDBA"), testfb::serverPassword()});
     fb::Transaction tr(remote);
     EXPECT_EQ(countRows(tr, QStringLiteral("SELECT REVISION FROM VERSIONE WHERE ID = 1")), 25);
     tr.commit();
 
     fb::Connection wrong;
-    EXPECT_THROW(wrong.attach(QStringLiteral("127.0.0.1"), file, {QStringLiteral("SYSDBA"), QStringLiteral("bad")}),
+    EXPECT_THROW(wrong.attach(testfb::serverHost(), file, {QStringLiteral("SYSDBA"), QStringLiteral("bad")}),
                  fb::Error);
+    EXPECT_EQ(digest(system), before);
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Fills the empty fields of many items from their ISBN: the text import's
+// "Completa dai dati in rete" and varnok-cli lookup --fill. Each item is
+// looked up, its empty fields written as the review window would tick them,
+// and saved on its own, so a failure of the network loses nothing.
+#include "lookup/BookLookup.h"
+#include "lookup/ItemFiller.h"
+
+#include <functional>
+#include <optional>
+
+class TArc;
+
+class CatalogueFill
+{
+public:
+    struct Summary
+    {
+        int found = 0;        // at least one source knew the book
+        int notFound = 0;     // every source answered, none knew it
+        int failed = 0;       // no source knew it and one failed, or the item could not be saved
+        QStringList problems; // one line per failure, the item's number in front
+    };
+
+    CatalogueFill(TArc &arc, BookLookup &lookup);
+
+    // Items with something in ISBN, in ID order, of state STATE when given.
+    static QList<int> itemsWithIsbn(TArc &arc, std::optional<int> state = std::nullopt);
+
+    // Looks up and fills ITEMS; stops early when ShouldStop says so.
+    Summary fill(const QList<int> &items);
+
+    std::function<void(int done, int total)> OnProgress;
+    std::function<bool()> ShouldStop;
+
+private:
+    enum class Outcome { Found, NotFound, Failed };
+    Outcome fillOne(int id, QStringList &problems);
+
+    TArc &m_arc;
+    BookLookup &m_lookup;
+    ItemFiller m_filler;
+};

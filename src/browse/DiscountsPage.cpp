@@ -25,6 +25,11 @@ DiscountsPage::DiscountsPage(TArc &arc, QWidget *parent) : QWidget(parent), m_ar
     GSconti->SetFilterWildcards(true);
     GSconti->SetTitleSort(true);
     GSconti->SetSortMode(GridSorter::Mode::InMemory);
+    // The pair's keys stay out of sight: names, count and the discount to edit.
+    GSconti->SetColumns({DBGridColumn(QStringLiteral("CEDITORE"), QStringLiteral("EDITORE")),
+                         DBGridColumn(QStringLiteral("CCOLLANA"), QStringLiteral("COLLANA")),
+                         DBGridColumn(QStringLiteral("NUMLIBRI"), QStringLiteral("NUM LIBRI")),
+                         DBGridColumn(QStringLiteral("SCONTO"), QStringLiteral("SCONTO"))});
 
     nvSconti = new DBNavigator(this);
     nvSconti->setObjectName(QStringLiteral("nvSconti"));
@@ -73,8 +78,10 @@ void DiscountsPage::Leave()
 void DiscountsPage::sbScontiRefreshClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DiscountCommands::Recount(m_arc);
+    const QString failure = DiscountCommands::Recount(m_arc);
     QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        userDialogs().message(QStringLiteral("Ricalcola"), failure, UserDialogs::Icon::Error, UserDialogs::Ok);
 }
 
 void DiscountsPage::sbScontiEsportaClick()

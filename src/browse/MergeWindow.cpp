@@ -49,7 +49,10 @@ void MergeChoice::Fill(SqlTable &table)
     SetKeyValue(key);
 }
 
-QVariant MergeChoice::KeyValue() const { return currentIndex() > 0 ? currentData() : QVariant(); }
+QVariant MergeChoice::KeyValue() const
+{
+    return currentIndex() > 0 ? currentData() : QVariant();
+}
 
 void MergeChoice::SetKeyValue(const QVariant &key)
 {
@@ -60,7 +63,7 @@ void MergeChoice::SetKeyValue(const QVariant &key)
 TFDataMerge::TFDataMerge(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc)
 {
     setObjectName(QStringLiteral("FDataMerge"));
-    setWindowTitle(QStringLiteral("Duplicate Data Merge"));
+    setWindowTitle(QStringLiteral("Unione dei valori doppi"));
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->tabBar()->hide();
@@ -93,11 +96,16 @@ TFDataMerge::TFDataMerge(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(ar
         auto *grid = new QGridLayout(p.page);
         grid->addWidget(label(p.page, QStringLiteral("ID")), 0, 2);
         grid->addWidget(label(p.page, QStringLiteral("Num. libri")), 0, 3);
-        grid->addWidget(label(p.page, singular + QStringLiteral(" da &Tenere")), 1, 0);
+        // With its drop-down as buddy the "&" marks the shortcut instead of showing.
+        QLabel *keepCaption = label(p.page, singular + QStringLiteral(" da &Tenere"));
+        keepCaption->setBuddy(p.good);
+        QLabel *removeCaption = label(p.page, singular + QStringLiteral(" da &Cancellare"));
+        removeCaption->setBuddy(p.bad);
+        grid->addWidget(keepCaption, 1, 0);
         grid->addWidget(p.good, 1, 1);
         grid->addWidget(p.goodId, 1, 2);
         grid->addWidget(p.goodCount, 1, 3);
-        grid->addWidget(label(p.page, singular + QStringLiteral(" da &Cancellare")), 2, 0);
+        grid->addWidget(removeCaption, 2, 0);
         grid->addWidget(p.bad, 2, 1);
         grid->addWidget(p.badId, 2, 2);
         grid->addWidget(p.badCount, 2, 3);

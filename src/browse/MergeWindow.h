@@ -1,5 +1,5 @@
 #pragma once
-// TFDataMerge, "Duplicate Data Merge": one hidden-tab page per kind with the
+// TFDataMerge, "Unione dei valori doppi": one hidden-tab page per kind with the
 // value to keep and the value to delete, their IDs and item counts,
 // "Cancella", "&Unisci", "Annulla" and "&Scambia".
 #include "browse/logic/LookupMerge.h"

@@ -29,8 +29,8 @@ protected:
     // Items 1..N, item n titled "Tn" in state STATE, NOVITA 'S', cover "C:/cop/n.jpg".
     void start(int items, int state, bool commerce = true, bool debug = false)
     {
-        writePreferences({QStringLiteral("Commercio=%1").arg(commerce ? 1 : 0),
-                          QStringLiteral("Debug=%1").arg(debug ? 1 : 0)});
+        writePreferences(
+            {QStringLiteral("Commercio=%1").arg(commerce ? 1 : 0), QStringLiteral("Debug=%1").arg(debug ? 1 : 0)});
         startArc();
         exec(QStringLiteral("DELETE FROM LIBRI"));
         for (int i = 1; i <= items; ++i)
@@ -75,7 +75,8 @@ TEST_F(BulkCommandsTest, MenuEntriesInOrderFollowCommerceMode)
             if (a->isVisible() && !a->isSeparator())
                 visible << a->text();
         const QStringList expected =
-            commerce ? QStringList{QStringLiteral("1 - Pulisci \"Novità\""), QStringLiteral("2 - Cancella libri"),
+            commerce ? QStringList{QStringLiteral("1 - Pulisci \"Novità\""),
+                                   QStringLiteral("2 - Cancella libri"),
                                    QStringLiteral("3 - Statistiche vendite"),
                                    QStringLiteral("5 - Metti in vendita i nascosti"),
                                    QStringLiteral("6 - Importa da Excel..."),
@@ -123,8 +124,7 @@ TEST_F(BulkCommandsTest, DeleteAsksOnceUpToTenRowsAndTwiceAbove)
         entry("N2Cancellalibri1")->trigger();
         EXPECT_EQ(dialogs.shown().size(), c.questions);
         EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(column(QStringLiteral("SELECT ID FROM LIBRI ORDER BY ID")),
-                  (QVariantList{c.rows + 1, c.rows + 2}));
+        EXPECT_EQ(column(QStringLiteral("SELECT ID FROM LIBRI ORDER BY ID")), (QVariantList{c.rows + 1, c.rows + 2}));
         EXPECT_TRUE(browseIds().isEmpty());
         main.reset();
         arc.reset();
@@ -157,7 +157,7 @@ TEST_F(BulkCommandsTest, AnErrorInTheMiddleLeavesNoItemChanged)
     // The lock is reported in plain words, then the command says it stopped.
     EXPECT_EQ(dialogs.messages().mid(1),
               (QStringList{QStringLiteral("Attenzione:|Il libro è in modifica su un altro computer. Riprova fra poco."),
-                           QStringLiteral("Attenzione:|Comando interrotto.")}));
+                           QStringLiteral("Attenzione:|Comando interrotto, nessun libro è stato modificato.")}));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM LIBRI WHERE NOVITA IS NULL")).value(0).toInt(), 0);
     // The program goes on working: the command runs to the end once the item is free.
     dialogs.clear();
@@ -196,6 +196,37 @@ TEST_F(BulkCommandsTest, ReservedBecomeSoldToday)
               (QVariantList{1, 2}));
     EXPECT_EQ(main->Browse->cbFiltroStato->currentIndex(), 3);
     EXPECT_EQ(browseIds(), (QList<int>{1, 2}));
+}
+
+TEST_F(BulkCommandsTest, AFailedStatusCommandLeavesTheStatusFilterAlone)
+{
+    const struct
+    {
+        int state, view;
+        const char *entry;
+    } cases[] = {{5, 6, "N5Mettiinvenditainascosti"}, {1, 2, "N8Mettiiprenotaticomevenduti1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        start(3, c.state);
+        status(c.view);
+        fb::Connection other;
+        other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), kEmbedded);
+        fb::Transaction lock(other);
+        lock.start();
+        fb::Statement(lock, QStringLiteral("UPDATE LIBRI SET POSIZIONE = 'x' WHERE ID = 2")).execute();
+        dialogs.clear();
+        dialogs.queueButton(UserDialogs::Yes);
+        entry(c.entry)->trigger();
+        lock.rollback();
+        EXPECT_EQ(dialogs.messages().last(),
+                  QStringLiteral("Attenzione:|Comando interrotto, nessun libro è stato modificato."));
+        EXPECT_EQ(main->Browse->cbFiltroStato->currentIndex(), c.view);
+        EXPECT_EQ(browseIds(), (QList<int>{1, 2, 3}));
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM LIBRI WHERE STATO = %1").arg(c.state)).value(0).toInt(),
+                  3);
+        main.reset();
+        arc.reset();
+    }
 }
 
 TEST_F(BulkCommandsTest, CorrectCoversRemovesThePrefixWithoutMarkingItems)

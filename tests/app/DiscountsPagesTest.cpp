@@ -1,12 +1,13 @@
 // The discounts and statistics pages: recount, link tables, the item's
 // discount, the statistics views.
 #include "support/MainWindowFixture.h"
+#include "support/SmallDisk.h"
 
 #include "browse/BrowsePage.h"
 #include "browse/DiscountsPage.h"
 #include "browse/LookupPage.h"
-#include "browse/TablesPage.h"
 #include "browse/StatisticsPage.h"
+#include "browse/TablesPage.h"
 #include "browse/logic/DiscountCommands.h"
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
@@ -14,9 +15,10 @@
 #include "widgets/DBGrid.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -76,11 +78,13 @@ TEST_F(DiscountsTest, RecountKeepsDiscountsDropsSoldPairsAndBringsThemBackAtZero
 {
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
     const QStringList first = rows();
-    EXPECT_EQ(first, (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+    EXPECT_EQ(first,
+              (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
     exec(QStringLiteral("UPDATE SCONTI SET SCONTO = 10 WHERE EDITORE = 1"));
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Adelphi/Gialli 2 10"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+    EXPECT_EQ(rows(),
+              (QStringList{QStringLiteral("Adelphi/Gialli 2 10"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
 
     exec(QStringLiteral("UPDATE LIBRI SET STATO = 2 WHERE EDITORE = 1"));
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
@@ -99,13 +103,15 @@ TEST_F(DiscountsTest, ARecountStoppedHalfwayLeavesNothingForTheNextSaveToCommit)
     fb::Connection other;
     other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
     fb::Transaction otherTr(other);
-    fb::Statement(otherTr, QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 0, 0)"))
+    fb::Statement(otherTr,
+                  QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 0, 0)"))
         .execute();
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
     otherTr.rollback();
     EXPECT_TRUE(arc->QSconti.Active());
     arc->TransFB.commitRetaining(); // what the next saved item does
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+    EXPECT_EQ(rows(),
+              (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
 }
 
 TEST_F(DiscountsTest, ReadingStatisticsKeepsNoOldRowVersions)
@@ -131,19 +137,21 @@ TEST_F(DiscountsTest, LinkTableEscapesNamesAndFollowsCleanUrls)
     rows();
     for (bool clean : {false, true}) {
         SCOPED_TRACE(clean);
-        const QStringList lines =
-            DiscountCommands::LinkTable(arc->QSconti, QStringLiteral("http://shop.example/"), QStringLiteral("catalogo"), clean);
+        const QStringList lines = DiscountCommands::LinkTable(arc->QSconti, QStringLiteral("http://shop.example/"),
+                                                              QStringLiteral("catalogo"), clean);
         const QString sep = clean ? QStringLiteral("?") : QStringLiteral("&amp;");
         ASSERT_EQ(lines.size(), 2 + 3 * 2 + 1); // the NUMLIBRI 0 pair is left out
-        EXPECT_EQ(lines.at(3), QStringLiteral("<td><a href=\"http://shop.example/catalogo") + sep +
-                                   QStringLiteral("field_libri_editore_value=Adelphi&amp;items_per_page=10\">Adelphi</a>"
-                                                  "</td><td><a href=\"http://shop.example/catalogo") +
-                                   sep +
-                                   QStringLiteral("field_libri_editore_value=Adelphi&amp;field_libri_collana_value="
-                                                  "Gialli&amp;items_per_page=10\">Gialli</a></td><td>In offerta</td>"
-                                                  "<td>10,00%</td><td>2</td>"));
+        EXPECT_EQ(lines.at(3),
+                  QStringLiteral("<td><a href=\"http://shop.example/catalogo") + sep +
+                      QStringLiteral("field_libri_editore_value=Adelphi&amp;items_per_page=10\">Adelphi</a>"
+                                     "</td><td><a href=\"http://shop.example/catalogo") +
+                      sep +
+                      QStringLiteral("field_libri_editore_value=Adelphi&amp;field_libri_collana_value="
+                                     "Gialli&amp;items_per_page=10\">Gialli</a></td><td>In offerta</td>"
+                                     "<td>10,00%</td><td>2</td>"));
         // A name with "&" and "<" neither breaks the address nor the page.
-        EXPECT_TRUE(lines.at(6).contains(QStringLiteral("field_libri_editore_value=Sellerio%20%26%20C.%20%3CPalermo%3E")));
+        EXPECT_TRUE(
+            lines.at(6).contains(QStringLiteral("field_libri_editore_value=Sellerio%20%26%20C.%20%3CPalermo%3E")));
         EXPECT_TRUE(lines.at(6).contains(QStringLiteral(">Sellerio &amp; C. &lt;Palermo&gt;</a>")));
         EXPECT_TRUE(lines.at(6).contains(QStringLiteral("<td></td><td></td><td>1</td>"))); // discount 0: empty cells
     }
@@ -162,6 +170,74 @@ TEST_F(DiscountsTest, GenerateLinkWritesTheChosenFile)
     EXPECT_TRUE(text.trimmed().endsWith("</table>"));
 }
 
+TEST_F(DiscountsTest, LettersBeyondTheFirstPlaneAreOneReferenceEach)
+{
+    exec(QStringLiteral("UPDATE EDITORI SET NOME = 'Libri \U0001F4DA' WHERE ID = 1"));
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    const QStringList lines = DiscountCommands::LinkTable(arc->QSconti, QString(), QString(), true);
+    EXPECT_TRUE(lines.at(3).contains(QStringLiteral(">Libri &#128218;</a>"))) << lines.at(3).toStdString();
+    EXPECT_TRUE(lines.at(3).contains(QStringLiteral("value=Libri%20%F0%9F%93%9A&amp;")));
+    EXPECT_FALSE(lines.at(3).contains(QStringLiteral("&#55357;"))); // no half of a pair
+}
+
+TEST_F(DiscountsTest, GenerateLinkOnAFullDiskKeepsTheEarlierFileAndSaysSo)
+{
+    SmallDisk disk(dir.file(QStringLiteral("small")), 64);
+    if (!disk.available())
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    // Enough pairs for a table larger than the disk.
+    for (int i = 10; i < 400; ++i) {
+        exec(QStringLiteral("INSERT INTO COLLANE (ID, NOME) VALUES (%1, 'Collana con un nome lungo %1')").arg(i));
+        item(i, 0, 1, i);
+    }
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    const QString file = disk.file(QStringLiteral("link.html"));
+    const QByteArray earlier(40 * 1024, 'x');
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(earlier), earlier.size());
+    }
+    dialogs.queueFile(file);
+    QTest::mouseClick(page->sbScontiHTML, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Genera tabella|Impossibile scrivere ")));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_EQ(QDir(disk.file(QString())).entryList(QDir::Files), QStringList{QStringLiteral("link.html")});
+}
+
+TEST_F(DiscountsTest, RecountHeldUpByAnotherDeskSaysSoInItalian)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    fb::Transaction lock(other);
+    lock.start();
+    fb::Statement(lock, QStringLiteral("UPDATE SCONTI SET SCONTO = 3 WHERE EDITORE = 1")).execute();
+    dialogs.clear();
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    lock.rollback();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Ricalcola|Ricalcolo interrotto, gli sconti non sono stati cambiati: "
+                                         "Il libro è in modifica su un altro computer. Riprova fra poco.")});
+    EXPECT_EQ(rows(),
+              (QStringList{QStringLiteral("Adelphi/Gialli 2 0"), QStringLiteral("Sellerio & C. <Palermo>/Blu 1 0")}));
+}
+
+TEST_F(DiscountsTest, TheGridShowsFourColumnsUnderTheirTitles)
+{
+    QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
+    QStringList titles;
+    const QAbstractItemModel *model = page->GSconti->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!page->GSconti->isColumnHidden(c))
+            titles << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("EDITORE"), QStringLiteral("COLLANA"), QStringLiteral("NUM LIBRI"),
+                                   QStringLiteral("SCONTO")}));
+}
+
 TEST_F(DiscountsTest, DoubleClickOnTheDiscountShowsThePageAlsoWithoutSeries)
 {
     QTest::mouseClick(page->sbScontiRefresh, Qt::LeftButton);
@@ -171,7 +247,8 @@ TEST_F(DiscountsTest, DoubleClickOnTheDiscountShowsThePageAlsoWithoutSeries)
     EXPECT_EQ(arc->QSconti.FieldByName(QStringLiteral("EDITORE")).AsInteger(), 2);
 
     main->PageControl1->setCurrentWidget(main->Browse);
-    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, MODIFICATO) VALUES (9, 'S', 0, 0, 1, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE, MODIFICATO) VALUES (9, 'S', 0, 0, 1, 0)"));
     arc->TLibri.Refresh();
     ASSERT_TRUE(arc->TLibri.Locate(QStringLiteral("ID"), 9));
     page->eScontoDblClick();

@@ -2,8 +2,10 @@
 #include "support/MainWindowFixture.h"
 
 #include "browse/LookupPage.h"
-#include "catalogue/fb/FbStatement.h"
 #include "browse/MergeWindow.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "widgets/DBLookupComboBox.h"
 
 #include <QAction>
@@ -38,7 +40,9 @@ protected:
                      .arg(id)
                      .arg(publisher));
         for (auto [author, item] : std::initializer_list<std::pair<int, int>>{{1, 1}, {2, 2}, {2, 3}})
-            exec(QStringLiteral("INSERT INTO AUTORILIBRI (AUTORE, LIBRO, TIPO) VALUES (%1, %2, 0)").arg(author).arg(item));
+            exec(QStringLiteral("INSERT INTO AUTORILIBRI (AUTORE, LIBRO, TIPO) VALUES (%1, %2, 0)")
+                     .arg(author)
+                     .arg(item));
         startMain();
         window = std::make_unique<TFDataMerge>(*arc);
     }
@@ -117,20 +121,37 @@ TEST_F(MergeTest, SwapMovesTheKeptValueAndAnEmptyKeepSideChangesNothing)
     EXPECT_EQ(p.bad->KeyValue().toInt(), 3);
 }
 
-TEST_F(MergeTest, AFailedDeletionLeavesEveryItemOnItsOldValue)
+TEST_F(MergeTest, ALockedRowStopsTheMergeWithTheEditorsWordsAndChangesNothing)
 {
-    // Publisher 2 is also used by a discount row, so it cannot be deleted.
-    exec(QStringLiteral("INSERT INTO COLLANE (ID, NOME) VALUES (1, 'Gialli')"));
-    exec(QStringLiteral("INSERT INTO SCONTI (EDITORE, COLLANA, SCONTO, NUMLIBRI) VALUES (2, 1, 0, 1)"));
+    // Another desk holds the publisher to keep.
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    fb::Transaction lock(other);
+    lock.start();
+    fb::Statement(lock, QStringLiteral("UPDATE EDITORI SET NOME = 'Adelphi' WHERE ID = 1")).execute();
     open(Kind::Editori, 2);
     page(Kind::Editori).good->SetKeyValue(1);
     dialogs.clear();
     QTest::mouseClick(page(Kind::Editori).unisci, Qt::LeftButton);
+    lock.rollback();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Merge|Unione non fatta, nessun dato è stato cambiato: "
+                                         "Il libro è in modifica su un altro computer. Riprova fra poco.")});
     EXPECT_EQ(publishers(), (QVariantList{1, 1, 2}));
     EXPECT_EQ(column(QStringLiteral("SELECT ID FROM EDITORI ORDER BY ID")), (QVariantList{1, 2, 3}));
     EXPECT_EQ(column(QStringLiteral("SELECT MODIFICATO FROM EDITORI WHERE ID = 1")).value(0).toInt(), 0);
-    ASSERT_FALSE(dialogs.messages().isEmpty());
-    EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("Merge|")));
+}
+
+TEST_F(MergeTest, ItalianTitleAndShortcutsThatReachTheDropDowns)
+{
+    open(Kind::Autori, 2);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Unione dei valori doppi"));
+    TFDataMerge::Page &p = page(Kind::Autori);
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(p.good->hasFocus());
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(p.bad->hasFocus());
 }
 
 TEST_F(MergeTest, PublishersPopupOpensTheEditoriPageOnTheCurrentRow)

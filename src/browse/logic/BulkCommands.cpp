@@ -1,5 +1,7 @@
 #include "browse/logic/BulkCommands.h"
 
+#include "browse/logic/CommandFailure.h"
+
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
 #include "core/Config.h"
@@ -16,13 +18,19 @@ constexpr int kPrenotato = 2;
 constexpr int kVenduto = 3;
 constexpr int kNascosto = 6;
 
-bool editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
+bool editing(const DataSet &ds)
+{
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
 
 } // namespace
 
 BulkCommands::BulkCommands(TArc &arc) : m_arc(arc) {}
 
-bool BulkCommands::columnFilterSet() const { return !m_arc.Varnok.Filter().trimmed().isEmpty(); }
+bool BulkCommands::columnFilterSet() const
+{
+    return !m_arc.Varnok.Filter().trimmed().isEmpty();
+}
 
 bool BulkCommands::ask(const QString &text)
 {
@@ -83,7 +91,7 @@ bool BulkCommands::walk(const std::function<bool(DataSet &item)> &change, bool s
         } catch (const std::exception &e) {
             ok = false;
             // A quiet abort follows a message the editing rules showed already.
-            error = dynamic_cast<const EAbort *>(&e) ? QString() : ErrorText(e);
+            error = dynamic_cast<const EAbort *>(&e) ? QString() : CommandFailure::Text(e);
             try {
                 if (editing(item))
                     item.Cancel();
@@ -102,11 +110,12 @@ bool BulkCommands::walk(const std::function<bool(DataSet &item)> &change, bool s
         }
     }
     busy(false);
-    if (!ok)
+    if (!ok) {
+        const QString stopped = QStringLiteral("Comando interrotto, nessun libro è stato modificato");
         userDialogs().message(kCaption,
-                              error.isEmpty() ? QStringLiteral("Comando interrotto.")
-                                              : QStringLiteral("Comando interrotto: ") + error,
+                              error.isEmpty() ? stopped + QLatin1Char('.') : stopped + QStringLiteral(": ") + error,
                               UserDialogs::Icon::Error, UserDialogs::Ok);
+    }
     return ok;
 }
 
@@ -165,7 +174,7 @@ void BulkCommands::CancellaLibri()
                 ++m_done;
             }
         } catch (const std::exception &e) {
-            error = ErrorText(e);
+            error = CommandFailure::Text(e);
         }
     }
     busy(false);
@@ -187,13 +196,14 @@ void BulkCommands::MettiInVenditaNascosti()
     }
     if (!ask(QStringLiteral("Sei sicuro?")))
         return;
-    walk(
+    const bool done = walk(
         [](DataSet &item) {
             item.FieldByName(QStringLiteral("STATO")).SetAsInteger(0);
             return true;
         },
         false);
-    if (SelectStatus)
+    // After a failed run the list keeps showing the items still to change.
+    if (done && SelectStatus)
         SelectStatus(kDaVendere);
 }
 
@@ -208,14 +218,14 @@ void BulkCommands::PrenotatiVenduti()
     if (!ask(QStringLiteral("Sei sicuro?")))
         return;
     const QDate today = appClock().today();
-    walk(
+    const bool done = walk(
         [today](DataSet &item) {
             item.FieldByName(QStringLiteral("STATO")).SetAsInteger(2);
             item.FieldByName(QStringLiteral("VENDIDATA")).SetAsDate(today);
             return true;
         },
         false);
-    if (SelectStatus)
+    if (done && SelectStatus)
         SelectStatus(kVenduto);
 }
 

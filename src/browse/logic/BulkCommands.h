@@ -6,7 +6,7 @@
 //
 // A command that changes items is all or nothing: the walk runs in one unit
 // of the catalogue transaction and an error rolls every change back and says
-// so ("Comando interrotto: ..."). Deleting commits item by item, as every
+// so ("Comando interrotto, nessun libro è stato modificato"). Deleting commits item by item, as every
 // deletion does; an error there says how many items were already deleted.
 #include <QString>
 

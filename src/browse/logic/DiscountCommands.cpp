@@ -1,9 +1,11 @@
 #include "browse/logic/DiscountCommands.h"
 
+#include "browse/logic/CommandFailure.h"
+
 #include "catalogue/DataModule.h"
 #include "catalogue/data/FormatSettings.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QStringConverter>
 #include <QUrl>
 
@@ -20,20 +22,25 @@ const char kCommerceCondition[] = "WHERE not (Libri.editore Is Null) and not (Li
 // page reads the same whatever code page the file is opened in.
 QString html(const QString &text)
 {
+    // By code point: a letter beyond the first plane is one reference, not two halves.
     QString out;
-    for (const QChar c : text.toHtmlEscaped())
-        out += c.unicode() < 0x80 ? QString(c) : QStringLiteral("&#%1;").arg(c.unicode());
+    for (const char32_t c : text.toHtmlEscaped().toUcs4())
+        out += c < 0x80 ? QString(QChar(char16_t(c))) : QStringLiteral("&#%1;").arg(quint32(c));
     return out;
 }
 // A value in a query string, then escaped for the attribute it stands in.
-QString query(const QString &text) { return html(QString::fromLatin1(QUrl::toPercentEncoding(text))); }
+QString query(const QString &text)
+{
+    return html(QString::fromLatin1(QUrl::toPercentEncoding(text)));
+}
 
 } // namespace
 
-void Recount(TArc &arc)
+QString Recount(TArc &arc)
 {
     // Those the script's commits close open again; those never opened stay closed.
     QList<DataSet *> open;
+    QString failure;
     try {
         QStringList lines = arc.FBSconti.Lines();
         while (lines.size() <= kConditionLine)
@@ -55,22 +62,27 @@ void Recount(TArc &arc)
         try {
             arc.FBSconti.Execute();
             arc.TransFB.commitRetaining();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // What the failed part changed is not committed: drop it, so that the
             // next save does not commit half a recount.
+            failure = CommandFailure::Text(e);
             arc.TransFB.rollbackRetaining();
         }
-    } catch (const std::exception &) {
-        // The page's commands give no message; the grid shows what SCONTI holds.
+    } catch (const std::exception &e) {
+        if (failure.isEmpty())
+            failure = CommandFailure::Text(e);
     }
     try {
         // Opened again, they read the new rows.
         for (DataSet *ds : open)
             if (!ds->Active())
                 ds->Open();
-    } catch (const std::exception &) {
-        // As above: the grid shows what could be read.
+    } catch (const std::exception &e) {
+        if (failure.isEmpty())
+            failure = CommandFailure::Text(e);
     }
+    return failure.isEmpty() ? failure
+                             : QStringLiteral("Ricalcolo interrotto, gli sconti non sono stati cambiati: ") + failure;
 }
 
 QStringList LinkTable(DataSet &discounts, const QString &site, const QString &catalogue, bool cleanUrls)
@@ -87,13 +99,13 @@ QStringList LinkTable(DataSet &discounts, const QString &site, const QString &ca
             const QString publisher = discounts.FieldByName(QStringLiteral("CEDITORE")).AsString();
             const QString series = discounts.FieldByName(QStringLiteral("CCOLLANA")).AsString();
             const double discount = discounts.FieldByName(QStringLiteral("SCONTO")).AsFloat();
-            const QString publisherLink = QStringLiteral("<a href=\"") + base + QStringLiteral("field_libri_editore_value=") +
-                                          query(publisher) + QStringLiteral("&amp;items_per_page=10\">") +
-                                          html(publisher) + QStringLiteral("</a>");
-            const QString seriesLink = QStringLiteral("<a href=\"") + base + QStringLiteral("field_libri_editore_value=") +
-                                       query(publisher) + QStringLiteral("&amp;field_libri_collana_value=") +
-                                       query(series) + QStringLiteral("&amp;items_per_page=10\">") + html(series) +
-                                       QStringLiteral("</a>");
+            const QString publisherLink =
+                QStringLiteral("<a href=\"") + base + QStringLiteral("field_libri_editore_value=") + query(publisher) +
+                QStringLiteral("&amp;items_per_page=10\">") + html(publisher) + QStringLiteral("</a>");
+            const QString seriesLink =
+                QStringLiteral("<a href=\"") + base + QStringLiteral("field_libri_editore_value=") + query(publisher) +
+                QStringLiteral("&amp;field_libri_collana_value=") + query(series) +
+                QStringLiteral("&amp;items_per_page=10\">") + html(series) + QStringLiteral("</a>");
             QString offer, value;
             if (discount != 0) {
                 offer = QStringLiteral("In offerta");
@@ -113,11 +125,11 @@ QStringList LinkTable(DataSet &discounts, const QString &site, const QString &ca
 
 QString CategoriesPage(DataSet &stats)
 {
-    QString out = QStringLiteral(
-        "<html><head><style>body{font-family:Arial;font-size:12pt;color:#004080}"
-        "a:link{color:red}a:visited{color:purple}a:active{color:blue}</style></head><body>\n<br>\n"
-        "<table bgcolor=\"#FFFFFF\" style=\"color:#000000\">\n"
-        "<tr bgcolor=\"#336699\" style=\"color:#FFFFFF\"><th>CATEGORIA</th><th>NUMERO</th></tr>\n");
+    QString out =
+        QStringLiteral("<html><head><style>body{font-family:Arial;font-size:12pt;color:#004080}"
+                       "a:link{color:red}a:visited{color:purple}a:active{color:blue}</style></head><body>\n<br>\n"
+                       "<table bgcolor=\"#FFFFFF\" style=\"color:#000000\">\n"
+                       "<tr bgcolor=\"#336699\" style=\"color:#FFFFFF\"><th>CATEGORIA</th><th>NUMERO</th></tr>\n");
     stats.First();
     for (int row = 1; !stats.Eof(); ++row, stats.Next()) {
         out += row % 2 ? QStringLiteral("<tr bgcolor=\"#FFFFCF\">") : QStringLiteral("<tr>");
@@ -131,14 +143,14 @@ QString CategoriesPage(DataSet &stats)
 
 bool WriteLines(const QString &path, const QStringList &lines)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
         return false;
     auto encode = QStringEncoder(QStringConverter::Latin1);
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += encode(l + QStringLiteral("\r\n"));
-    return f.write(bytes) == bytes.size() && f.flush();
+    return f.write(bytes) == bytes.size() && f.commit();
 }
 
 bool LocateItemDiscount(TArc &arc)

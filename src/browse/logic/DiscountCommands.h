@@ -11,9 +11,10 @@ class TArc;
 namespace DiscountCommands {
 
 // "Ricalcola": the recount script with the commerce state condition, the
-// closed catalogue data sets opened again, the discounts re-read. Errors are
-// swallowed, as the page's commands do: SCONTI stays as the last statement left it.
-void Recount(TArc &arc);
+// closed catalogue data sets opened again, the discounts re-read. On an error
+// the recount is rolled back (SCONTI stays as it was) and the text to show
+// the user is returned; empty when the recount ran.
+QString Recount(TArc &arc);
 
 // The HTML table of links into the shop's catalogue, one line a piece, for
 // the rows of DISCOUNTS (QSconti) with NUMLIBRI > 0. Names are escaped for
@@ -24,8 +25,9 @@ QStringList LinkTable(DataSet &discounts, const QString &site, const QString &ca
 // The categories statistics (CATEGORIA, NUMERO of STATS) as an HTML page.
 QString CategoriesPage(DataSet &stats);
 
-// Writes LINES to PATH, one a line (the texts above are ASCII); false when
-// the file cannot be written.
+// Writes LINES to PATH, one a line (the texts above are ASCII), through a
+// temporary file that replaces PATH only when complete; false when the file
+// cannot be written (PATH then keeps what it held).
 bool WriteLines(const QString &path, const QStringList &lines);
 
 // Locates the discounts row of the item being shown (EDITORE and COLLANA);

@@ -10,7 +10,7 @@
 #include "catalogue/DataModule.h"
 #include "core/Seams.h"
 #include "core/SecretStore.h"
-#include "reports/SqlExtensionWindow.h"
+#include "reports/ui/SqlExtensionWindow.h"
 #include "widgets/Translation.h"
 
 #include <QApplication>

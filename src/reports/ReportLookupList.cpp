@@ -3,7 +3,6 @@
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataSet.h"
 #include "reports/ReportList.h"
-#include "reports/ReportPreview.h"
 
 namespace {
 
@@ -95,24 +94,3 @@ void TqrElencoGenerico::Setup(TArc &arc, Table table)
     }
     Setup(QString::fromLatin1(d.title), QString::fromLatin1(d.reportTitle), arc.*d.table, captions, fields);
 }
-
-namespace reports {
-
-void PrintLookupTable(TArc &arc, TqrElencoGenerico::Table table, QWidget *parent)
-{
-    try {
-        TqrElencoGenerico report;
-        report.Setup(arc, table);
-        DataSet &ds = arc.*kTables[table].table;
-        const ControlsDisabled quiet(ds);
-        const int recNo = ds.Active() ? ds.RecNo() : 0;
-        report::preview(report.Report(), parent);
-        // Back on the row the page showed.
-        if (recNo > 0)
-            ds.SetRecNo(recNo);
-    } catch (const std::exception &) {
-        // The print button ends quietly on any error.
-    }
-}
-
-} // namespace reports

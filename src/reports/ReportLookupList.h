@@ -6,7 +6,6 @@
 
 class DataSet;
 class TArc;
-class QWidget;
 
 class TqrElencoGenerico
 {
@@ -23,6 +22,8 @@ public:
     // The setup of one of the program's lookup tables.
     void Setup(TArc &arc, Table table);
     report::BandReport &Report() { return m_report; }
+    // The data set the last setup points at.
+    DataSet *Source() const { return m_table; }
 
 private:
     report::BandReport m_report;
@@ -30,8 +31,3 @@ private:
     QString m_title;
     QStringList m_captions, m_fields;
 };
-
-namespace reports {
-// The print button of a lookup table: the list in the preview. Errors are swallowed.
-void PrintLookupTable(TArc &arc, TqrElencoGenerico::Table table, QWidget *parent = nullptr);
-} // namespace reports

@@ -24,7 +24,7 @@ plant() { # folder header
 }
 
 for engine in core catalogue/fb catalogue/data catalogue browse/logic sync/remote sync/engine \
-              images/engine import lookup cli; do
+              images/engine import reports lookup cli; do
   plant "$engine" widgets/DBGrid.h
 done
 plant images/engine images/ImageView.h

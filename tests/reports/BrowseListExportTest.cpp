@@ -4,8 +4,8 @@
 #include "ExportFixture.h"
 
 #include "browse/BrowsePage.h"
-#include "reports/BrowseListExport.h"
-#include "reports/ExportListWindow.h"
+#include "reports/ui/BrowseListExport.h"
+#include "reports/ui/ExportListWindow.h"
 #include "support/WorkbookReader.h"
 #include "widgets/DBGrid.h"
 

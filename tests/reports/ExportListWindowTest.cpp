@@ -1,6 +1,6 @@
 // TFLista through its controls: double-clicks, dragging with the insertion
 // line, "Predefinita", "Come griglia attuale" and OK.
-#include "reports/ExportListWindow.h"
+#include "reports/ui/ExportListWindow.h"
 #include "core/Config.h"
 #include "reports/SpreadsheetExport.h"
 #include "support/TempDir.h"

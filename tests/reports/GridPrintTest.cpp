@@ -4,7 +4,7 @@
 
 #include "reports/PrintableGrid.h"
 #include "reports/ReportGrid.h"
-#include "reports/ReportGridPrint.h"
+#include "reports/ui/ReportGridPrint.h"
 #include "reports/ReportList.h"
 #include "widgets/DBGrid.h"
 

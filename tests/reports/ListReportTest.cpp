@@ -4,7 +4,7 @@
 #include "support/SmallDisk.h"
 
 #include "reports/ReportList.h"
-#include "reports/ReportListCommands.h"
+#include "reports/ui/ReportListCommands.h"
 
 #include <QFile>
 #include <cmath>

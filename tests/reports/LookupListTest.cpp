@@ -1,7 +1,7 @@
 // The lists of the lookup tables.
 #include "ReportFixture.h"
 
-#include "reports/ReportLookupList.h"
+#include "reports/ui/LookupListPrint.h"
 
 #include <cmath>
 

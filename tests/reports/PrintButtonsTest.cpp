@@ -5,8 +5,8 @@
 #include "browse/LookupPage.h"
 #include "browse/TablesPage.h"
 #include "reports/ReportEngine.h"
-#include "reports/ReportListCommands.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportListCommands.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QTest>
 #include <QTimer>

@@ -5,7 +5,7 @@
 
 #include "reports/ReportEngine.h"
 #include "reports/ReportPageModel.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "ReportFixture.h"
 
 #include "core/IniFile.h"
-#include "reports/SqlExtensionWindow.h"
+#include "reports/ui/SqlExtensionWindow.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
 

@@ -1,8 +1,8 @@
-#include "reports/BrowseListExport.h"
+#include "reports/ui/BrowseListExport.h"
 
 #include "core/Config.h"
 #include "core/Seams.h"
-#include "reports/ExportListWindow.h"
+#include "reports/ui/ExportListWindow.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DataSetModel.h"
 

@@ -1,4 +1,4 @@
-#include "reports/ExportListWindow.h"
+#include "reports/ui/ExportListWindow.h"
 
 #include "core/Config.h"
 

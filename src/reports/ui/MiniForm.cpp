@@ -1,4 +1,4 @@
-#include "reports/MiniForm.h"
+#include "reports/ui/MiniForm.h"
 
 #include <QApplication>
 #include <QEvent>

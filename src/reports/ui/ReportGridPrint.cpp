@@ -1,11 +1,11 @@
-#include "reports/ReportGridPrint.h"
+#include "reports/ui/ReportGridPrint.h"
 
 #include "catalogue/data/DataError.h"
 #include "catalogue/data/DataSet.h"
 #include "catalogue/data/Field.h"
 #include "core/Seams.h"
 #include "reports/ReportGrid.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 #include "widgets/DBGrid.h"
 
 namespace reports {

@@ -1,10 +1,10 @@
-#include "reports/ReportListCommands.h"
+#include "reports/ui/ReportListCommands.h"
 
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
 #include "core/Seams.h"
 #include "reports/ReportList.h"
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "reports/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include "reports/ReportCanvas.h"
 #include "reports/ReportEngine.h"

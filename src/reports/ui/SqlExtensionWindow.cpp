@@ -1,9 +1,9 @@
-#include "reports/SqlExtensionWindow.h"
+#include "reports/ui/SqlExtensionWindow.h"
 
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
 #include "core/Seams.h"
-#include "reports/ReportGridPrint.h"
+#include "reports/ui/ReportGridPrint.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/GridHelpers.h"

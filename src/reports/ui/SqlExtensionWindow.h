@@ -3,7 +3,7 @@
 // XSQL table and shows its result in a grid that can be browsed, copied to
 // the clipboard and printed. Each statement keeps its own column widths.
 // Statements run in a read-only transaction of the window's own.
-#include "reports/MiniForm.h"
+#include "reports/ui/MiniForm.h"
 
 #include "catalogue/data/DataSource.h"
 #include "catalogue/data/SqlQuery.h"

@@ -22,14 +22,18 @@ void useFields(SpreadsheetExport &writer, const QStringList &fields)
     writer.ExportedFields.clear();
     writer.Captions.clear();
     writer.Widths.clear();
-    for (const QString &field : fields) {
-        writer.ExportedFields << field;
+    for (const QString &typed : fields) {
+        // Field names in the catalogue's own spelling: "tipo" is TIPO, and gets its kind's name.
+        QString field = typed.toUpper();
         for (const TListaCampi &e : exportlist::Defaults()) {
-            if (e.Campo.compare(field, Qt::CaseInsensitive) == 0) {
+            if (e.Campo.compare(typed, Qt::CaseInsensitive) == 0) {
+                field = e.Campo;
                 writer.Captions << field + QLatin1Char('=') + e.Titolo;
                 writer.Widths << field + QLatin1Char('=') + QString::number(e.Larghezza);
+                break;
             }
         }
+        writer.ExportedFields << field;
     }
 }
 
@@ -87,10 +91,10 @@ int exportList(const cli::Arguments &args)
     if (!items.Run(steps)) {
         fail(items.LastError().isEmpty() ? QStringLiteral("export: nessun libro da esportare, nessun file scritto")
                                          : QStringLiteral("export: %1").arg(items.LastError()));
-        return 1;
+        return cli::ExitFailure;
     }
     std::printf("%s\n", qPrintable(target));
-    return 0;
+    return cli::ExitOk;
 }
 
 const bool registered = cli::addCommand(

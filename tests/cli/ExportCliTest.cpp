@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -74,10 +75,11 @@ TEST_F(ExportCli, BadArgumentsAndFieldsFailWithoutAFile)
         QStringList args;
         int code;
     } cases[] = {
-        {{QStringLiteral("--database"), db()}, 2},
+        // A command line that makes no sense is a usage error, as for every command.
+        {{QStringLiteral("--database"), db()}, 64},
         {{QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(), QStringLiteral("--state"),
           QStringLiteral("0 OR 1=1")},
-         2},
+         64},
         {{QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(), QStringLiteral("--fields"),
           QStringLiteral("ID,NOPE")},
          1},
@@ -91,6 +93,23 @@ TEST_F(ExportCli, BadArgumentsAndFieldsFailWithoutAFile)
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_FALSE(QFile::exists(target()) && QFile(target()).size() > 0) << c.args.join(' ').toStdString();
     }
+}
+
+TEST_F(ExportCli, FieldNamesInAnyCaseAndARelativeFileInTheCallersFolder)
+{
+    QDir().mkpath(dir.file(QStringLiteral("lavoro")));
+    const CliRun r =
+        RunCli({QStringLiteral("export"), QStringLiteral("--database"), db(), QStringLiteral("--xlsx"),
+                QStringLiteral("relativo.xlsx"), QStringLiteral("--fields"), QStringLiteral("titolo,tipo")},
+               QString(), dir.file(QStringLiteral("lavoro")));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString written = dir.file(QStringLiteral("lavoro/relativo.xlsx"));
+    ASSERT_TRUE(QFile::exists(written)) << r.out.toStdString();
+    WorkbookReader wb(written);
+    ASSERT_TRUE(wb.ok()) << wb.error().toStdString();
+    EXPECT_EQ(wb.rowTexts(2), (QStringList{"TITOLO", "TIPO"}));
+    EXPECT_EQ(wb.rowTexts(3), (QStringList{"Uno", "Libro"}));
+    EXPECT_EQ(wb.rowTexts(4), (QStringList{"Due", "Musica"}));
 }
 
 } // namespace

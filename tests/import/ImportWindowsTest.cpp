@@ -87,16 +87,18 @@ TEST_F(ImportWindowTest, WizardRunsThroughItsThreePages)
     auto *label = w.pnCampi->findChild<QLabel *>(QStringLiteral("lCampo2"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("Autore"));
-    EXPECT_EQ(label->geometry(), QRect(8, 8 + 28 * 2, 180, 21));
+    EXPECT_EQ(label->geometry(), QRect(8, 8 + 28 * 2, 150, 21));
     EXPECT_EQ(w.ColumnChoice(1)->currentText(), QStringLiteral("TITOLO"));
     // Every destination reads whole in the closed list; captions, not raw names.
     int widest = 0;
     for (int i = 0; i < w.ColumnChoice(1)->count(); ++i)
         widest = std::max(widest, w.ColumnChoice(1)->fontMetrics().horizontalAdvance(w.ColumnChoice(1)->itemText(i)));
     EXPECT_GT(w.ColumnChoice(1)->width(), widest);
+    // ... and the list shows whole in its pane at the window's first size.
+    EXPECT_LE(w.ColumnChoice(1)->geometry().right(), w.pnCampi->parentWidget()->width());
     EXPECT_GE(w.ColumnChoice(1)->findText(QStringLiteral("AUTORI: Autore")), 0);
     EXPECT_EQ(w.ColumnChoice(1)->findText(QStringLiteral("_Autore")), -1);
-    EXPECT_EQ(w.ColumnChoice(1)->x(), 196);
+    EXPECT_EQ(w.ColumnChoice(1)->x(), 166);
     // A header may name the field's caption: NUM is the series number.
     EXPECT_EQ(w.ColumnChoice(0)->currentData().toString(), QStringLiteral("NUMCOLL"));
     EXPECT_EQ(w.ColumnChoice(2)->currentIndex(), -1);

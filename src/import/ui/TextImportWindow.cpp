@@ -55,7 +55,7 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
 {
     setObjectName(QStringLiteral("FImport"));
     setWindowTitle(QStringLiteral("Importazione"));
-    resize(640, 480);
+    resize(820, 520);
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -118,7 +118,7 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
     gInfo->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Separatore")));
     gInfo->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Numero libri")));
     gInfo->setItem(2, 0, new QTableWidgetItem(QStringLiteral("Codifica")));
-    gInfo->setMaximumWidth(240);
+    gInfo->setMaximumWidth(220);
     p2->addWidget(gInfo);
 
     // Page 3: progress and preview.
@@ -286,14 +286,14 @@ void TFImport::pass1()
             auto *label = new QLabel(headers[i], pnCampi);
             label->setObjectName(QStringLiteral("lCampo%1").arg(i));
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            label->setGeometry(8, top, 180, 21);
+            label->setGeometry(8, top, 150, 21);
             auto *choice = new QComboBox(pnCampi);
             choice->setObjectName(QStringLiteral("cbCampo%1").arg(i));
             for (const QString &c : m_choices)
                 choice->addItem(importdest::Caption(c), c);
             // Wide enough for the longest destination.
             choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-            choice->setGeometry(196, top, std::max(180, choice->sizeHint().width()), choice->sizeHint().height());
+            choice->setGeometry(166, top, std::max(180, choice->sizeHint().width()), choice->sizeHint().height());
             // A header names the field or its caption.
             int preselect = importdest::Preselect(m_choices, headers[i].trimmed());
             if (preselect < 0 && !headers[i].trimmed().isEmpty())
@@ -303,7 +303,7 @@ void TFImport::pass1()
             choice->show();
             m_columnChoices << choice;
         }
-        int right = 196 + 180;
+        int right = 166 + 180;
         for (QComboBox *c : m_columnChoices)
             right = std::max(right, c->geometry().right());
         pnCampi->resize(right + 8, 8 + 28 * int(headers.size()));

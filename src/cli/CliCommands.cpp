@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "catalogue/CatalogueLocation.h"
 #include "core/AppPaths.h"
 #include "core/Config.h"
 #include "core/HeadlessDiag.h"
@@ -86,10 +87,8 @@ QString catalogueLocation(const QString &value)
 {
     if (value.startsWith(QLatin1Char(':')))
         return value;
-    // "host:path" (a host name has no slash); anything else is a file.
-    const qsizetype colon = value.indexOf(QLatin1Char(':'));
-    const qsizetype slash = value.indexOf(QLatin1Char('/'));
-    if (colon > 0 && (slash < 0 || colon < slash))
+    // "host:path" or "host/port:path"; anything else is a file.
+    if (CatalogueLocation::namesServer(value))
         return value;
     return QLatin1Char(':') + argumentPath(value);
 }

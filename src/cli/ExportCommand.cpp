@@ -73,7 +73,7 @@ int exportList(const cli::Arguments &args)
     if (args.options.contains(QStringLiteral("database")))
         prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false);
-    if (!arc.Connected())
+    if (!arc.Connected() || !arc.TLibri.Active())
         return cli::ExitNoCatalogue;
     arc.FillCodedLists(prefs().Commercio);
     // The status condition only: the run opens the list itself.

@@ -22,17 +22,25 @@ public:
     }
 };
 
+// Exit status of a run that finished with items the shop refused.
+constexpr int ExitSomeNotPublished = 3;
+
+// False also when TEXT names no kind at all (",", " "): the run would do nothing.
 bool parseKinds(const QString &text, std::array<bool, 8> *kinds)
 {
     kinds->fill(false);
+    bool any = false;
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (part.trimmed().isEmpty())
+            continue;
         bool ok = false;
         const int kind = part.trimmed().toInt(&ok);
         if (!ok || kind < 0 || kind > 7)
             return false;
         (*kinds)[size_t(kind)] = true;
+        any = true;
     }
-    return true;
+    return any;
 }
 
 int sync(const cli::Arguments &args)
@@ -55,13 +63,22 @@ int sync(const cli::Arguments &args)
         return cli::usageError(QStringLiteral("sync: --kinds takes item kinds from 0 to 7 separated by commas"));
     }
 
+    // Without the keyring the shop passwords read as empty: the run would only fail its login.
+    const QStringList unreachable = SecretsOutOfReach(
+        {QStringLiteral("MySQLPassword"), QStringLiteral("MySQLHTTPPass"), QStringLiteral("FTPPassword")});
+    if (!unreachable.isEmpty()) {
+        std::fprintf(stderr,
+                     "sync: le password del negozio (%s) sono nel portachiavi del desktop, che non è raggiungibile "
+                     "(manca la sessione D-Bus?)\n",
+                     qPrintable(unreachable.join(QStringLiteral(", "))));
+        return cli::ExitFailure;
+    }
+
     TArc arc;
     if (args.options.contains(QStringLiteral("database")))
         prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false); // an attach error goes to standard error with the engine's text
-    if (!arc.Connected())
-        return cli::ExitNoCatalogue;
-    if (!arc.TLibri.Active())
+    if (!arc.Connected() || !arc.TLibri.Active())
         return cli::ExitNoCatalogue;
 
     StdoutLog log;
@@ -76,20 +93,21 @@ int sync(const cli::Arguments &args)
     const bool finished = engine.Run();
     arc.CloseConnection();
     if (!finished)
-        return 1;
+        return cli::ExitFailure;
     const int failed = engine.LastCounts().failed;
     if (failed > 0) {
         std::fprintf(stderr, "sync: %d items not published\n", failed);
-        return 3;
+        return ExitSomeNotPublished;
     }
-    return 0;
+    return cli::ExitOk;
 }
 
 const bool registered = [] {
     cli::addFlag(QStringLiteral("debug"));
     cli::addFlag(QStringLiteral("yes"));
-    // Exit status: 0 every item published, 3 some failed, 1 the run stopped, 2 operation 12
-    // without --yes, 64 a bad command line.
+    // Exit status: 0 every item published, 3 some failed, 1 the run stopped (or the keyring
+    // holding the passwords is out of reach), 2 the catalogue cannot be opened, 64 a bad
+    // command line (also operation 12 without --yes).
     return cli::addCommand(QStringLiteral("sync"),
                            QStringLiteral("sync --database LOCATION --operation N [--kinds 0,1,...] [--single ID] "
                                           "[--debug] [--yes]"),

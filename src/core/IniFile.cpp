@@ -60,6 +60,22 @@ int unkeptLines(const QByteArray &bytes, const CSimpleIniA &ini)
     return unreadable + std::max(0, keyLines - kept);
 }
 
+// A section line without its "]" would make the parser take the lines after
+// it into the section's name: it is read as if the "]" were there.
+QByteArray closeSections(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    bool changed = false;
+    for (QByteArray &line : lines) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('[') && !t.contains(']')) {
+            line = t + ']';
+            changed = true;
+        }
+    }
+    return changed ? lines.join('\n') : bytes;
+}
+
 QStringList ordered(CSimpleIniA::TNamesDepend names)
 {
     names.sort(CSimpleIniA::Entry::LoadOrder());
@@ -124,8 +140,11 @@ void IniFile::reload()
             // A NUL byte would end the parser's text there: everything after it would be lost.
             QByteArray bytes = original;
             bytes.replace('\0', QByteArray());
+            // The parser ends a line at a CR as at a LF; a lone CR is no different here.
+            bytes.replace('\r', '\n');
+            bytes = closeSections(bytes);
             d->ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size()));
-            if (bytes.size() != original.size() || unkeptLines(bytes, d->ini) > 0)
+            if (original.contains('\0') || unkeptLines(bytes, d->ini) > 0)
                 d->unkeptOriginal = original;
         }
     }

@@ -4,6 +4,7 @@
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 #include "support/CliRun.h"
+#include "support/FirebirdServer.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -106,6 +107,82 @@ TEST(CliUpgrade, UnopenableCatalogueFailsWithTheEnginesReason)
     }
     EXPECT_TRUE(missing.err.contains(QStringLiteral("No such file or directory"))) << missing.err.toStdString();
     EXPECT_NE(missing.err, broken.err);
+}
+
+// A copy of the program in DIR with SETTINGS as its settings file.
+QString portableCli(const TempDir &dir, const QByteArray &settings)
+{
+    const QString exe = dir.file(QStringLiteral("varnok-cli"));
+    EXPECT_TRUE(QFile::copy(testpaths::binDir() + QStringLiteral("/varnok-cli"), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    QFile ini(dir.file(QStringLiteral("varnok.ini")));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(settings);
+    return exe;
+}
+
+TEST(CliExitCodes, EveryCommandGivesTheSameCodeForTheSameFailure)
+{
+    TempDir dir;
+    const QString exe = portableCli(dir, "[Preferenze]\nCommercio=0\n");
+    const QString absent = dir.file(QStringLiteral("assente.fdb"));
+    const QString out = dir.file(QStringLiteral("out"));
+    const struct
+    {
+        QStringList args;
+        int code;
+    } cases[] = {
+        // The catalogue cannot be opened.
+        {{"upgrade", "--database", absent}, 2},
+        {{"export", "--database", absent, "--xlsx", out + ".xlsx"}, 2},
+        {{"import", "--database", absent, "--csv", out + ".csv"}, 2},
+        {{"report", "--database", absent, "--pdf", out + ".pdf"}, 2},
+        {{"sync", "--database", absent, "--operation", "3"}, 2},
+        // A required option is missing or names nothing.
+        {{"export", "--database", absent}, 64},
+        {{"import", "--database", absent}, 64},
+        {{"report", "--database", absent}, 64},
+        {{"sync", "--database", absent}, 64},
+        {{"sync", "--database", absent, "--operation", "3", "--kinds", ","}, 64},
+        {{"sync", "--database", absent, "--operation", "3", "--kinds", " , "}, 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunCli(c.args, exe, dir.path());
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
+    }
+}
+
+TEST(CliSync, PasswordsInAnUnreachableKeyringAreNamed)
+{
+    TempDir dir;
+    const QString exe = portableCli(dir, "[Preferenze]\nMySQLPassword=@keyring\nFTPPassword=@keyring\n");
+    const QString catalogue = dir.freshCatalogue(QStringLiteral("libri.fdb"));
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const CliRun r = RunCli({"sync", "--database", catalogue, "--operation", "3"}, exe, dir.path());
+    if (!bus.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("portachiavi"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("MySQLPassword, FTPPassword"))) << r.err.toStdString();
+}
+
+TEST(CliLocation, AServerOnAnotherPortIsReachedAsHostSlashPort)
+{
+    TempDir dir;
+    const QString exe = portableCli(
+        dir, "[Preferenze]\nFirebirdUser=SYSDBA\nFirebirdPassword=" + testfb::serverPassword().toUtf8() + "\n");
+    const QString file = dir.file(QStringLiteral("remoto.fdb"));
+    catalogue_builder::build(testpaths::sourceDir() + QStringLiteral("/src/catalogue/schema"), file, 18);
+    QString why;
+    if (!testfb::ensureServer(&why))
+        GTEST_SKIP() << "Firebird server cannot run here: " << why.toStdString();
+    ASSERT_TRUE(testfb::serverHost().contains(QLatin1Char('/')));
+    const CliRun r = RunCli({"upgrade", "--database", testfb::serverHost() + QLatin1Char(':') + file}, exe, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(revisionOf(file), 25);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "browse/logic/RepeatedValues.h"
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "core/Config.h"
 #include "core/ScopedValue.h"
 #include "core/Seams.h"
@@ -178,6 +180,19 @@ SqlTable &ItemCommands::lookupTable(Lookup kind) const
     return m_arc.TCategorie;
 }
 
+SqlTable &ItemCommands::lookupAuxTable(Lookup kind) const
+{
+    switch (kind) {
+    case Lookup::Editore:
+        return m_arc.TEditoriAux;
+    case Lookup::Collana:
+        return m_arc.TCollaneAux;
+    case Lookup::Categoria:
+        break;
+    }
+    return m_arc.TCategorieAux;
+}
+
 QString ItemCommands::lookupField(Lookup kind)
 {
     switch (kind) {
@@ -193,35 +208,38 @@ QString ItemCommands::lookupField(Lookup kind)
 
 bool ItemCommands::NewLookupValue(Lookup kind, const QString &name)
 {
-    SqlTable &table = lookupTable(kind);
     // The name is required; an empty one is refused like a missing value.
     if (name.trimmed().isEmpty())
         return false;
+    SqlTable &table = lookupTable(kind);
+    int id = 0;
     try {
-        table.Append();
-        table.FieldByName(QStringLiteral("NOME")).SetAsString(name);
-        int id = 0;
-        auto previous = table.AfterPost;
-        table.AfterPost = [&](DataSet &ds) {
-            id = ds.FieldByName(QStringLiteral("ID")).AsInteger();
-            if (previous)
-                previous(ds);
-        };
-        try {
-            table.Post();
-        } catch (...) {
-            table.AfterPost = previous;
-            throw;
-        }
-        table.AfterPost = previous;
-        EnsureEdit();
-        m_arc.TLibri.FieldByName(lookupField(kind)).SetAsInteger(id);
-        return true;
-    } catch (...) {
-        // A refused name must not leave the lookup table half inserted.
-        cancelQuietly(table);
+        // Committed on its own, outside the item's transaction: cancelling a
+        // pending new item must not take the value the user just created with it.
+        fb::Transaction own(m_arc.UCFireBird);
+        fb::Statement st(own,
+                         QStringLiteral("INSERT INTO %1 (ID, NOME, MODIFICATO) VALUES (NEXT VALUE FOR %2, :NOME, 1) "
+                                        "RETURNING ID")
+                             .arg(table.TableName(), table.KeyGenerator()));
+        st.setParam(QStringLiteral("NOME"), name);
+        st.execute();
+        id = st.value(0).toInt();
+        own.commit();
+    } catch (const std::exception &) {
+        // A refused name (too long for the column) changes nothing, as the command promises.
         return false;
     }
+    for (SqlTable *t : {&table, &lookupAuxTable(kind)})
+        if (t->Active())
+            t->Refresh();
+    try {
+        EnsureEdit();
+        m_arc.TLibri.FieldByName(lookupField(kind)).SetAsInteger(id);
+    } catch (const std::exception &) {
+        // The value is stored; only the item could not take it (read-only outside editing).
+        return false;
+    }
+    return true;
 }
 
 void ItemCommands::DuplicateItem()

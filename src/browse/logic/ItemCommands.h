@@ -47,8 +47,9 @@ public:
     // Stores NAME as a new author and adds it to the item; errors swallowed.
     bool InsertNewAuthor(const QString &name, int role);
 
-    // Stores a new publisher, series or category and sets it on the item;
-    // errors (an empty name) swallowed, the item's field unchanged.
+    // Stores a new publisher, series or category (committed at once, whatever
+    // becomes of the item) and sets it on the item; errors (an empty name)
+    // swallowed, the item's field unchanged.
     bool NewLookupValue(Lookup kind, const QString &name);
 
     // Copies the browse list's current item into a new item; errors are
@@ -68,6 +69,7 @@ public:
 
 private:
     SqlTable &lookupTable(Lookup kind) const;
+    SqlTable &lookupAuxTable(Lookup kind) const;
     static QString lookupField(Lookup kind);
 
     TArc &m_arc;

@@ -127,6 +127,8 @@ QList<FtpEntry> FtpListingParser::parse(const QByteArray &listing)
     if (utf8.hasError())
         text = QString::fromLatin1(listing);
     QList<FtpEntry> entries;
+    // A CR ends a line as a LF does: a name must never carry one into the commands built from it.
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (auto e = parseLine(line))
             entries.append(*e);

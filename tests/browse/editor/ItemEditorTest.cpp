@@ -148,6 +148,22 @@ TEST_F(ItemEditorTest, NewPublisherIsStoredAndSetOnTheItem)
     EXPECT_EQ(arc->TEditori.State(), DataSetState::Browse);
 }
 
+TEST_F(ItemEditorTest, NewPublisherSurvivesCancellingTheNewItem)
+{
+    exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (1, 'T1', 0, 0, 0)"));
+    makeEditor();
+    click(NavButton::Insert);
+    dialogs.queueInput(QStringLiteral("Editore nuovo"));
+    editor->sbMusicaEditoreInsertClick();
+    const int id = scalar(QStringLiteral("SELECT ID FROM EDITORI WHERE NOME = 'Editore nuovo'")).toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(item("EDITORE").AsInteger(), id);
+    click(NavButton::Cancel);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LIBRI")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EDITORI WHERE NOME = 'Editore nuovo'")), 1);
+    EXPECT_TRUE(arc->TEditoriAux.Locate(QStringLiteral("NOME"), QStringLiteral("Editore nuovo")));
+}
+
 TEST_F(ItemEditorTest, TodayButtonsNeedAnEditableItem)
 {
     addItems(1);

@@ -11,12 +11,10 @@ const QString kId = QStringLiteral("ID");
 const QString kPath = QStringLiteral("PATH");
 const QString kKind = QStringLiteral("TIPO");
 
-bool editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 void cancelEdit(DataSet &ds)
 {
     try {
-        if (editing(ds))
+        if (ds.Editing())
             ds.Cancel();
     } catch (...) {
         // The row stays as the catalogue has it; nothing more to undo.

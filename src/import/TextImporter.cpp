@@ -134,9 +134,5 @@ int TextImporter::Import(const RepeatDefaults *repeat)
         authors.discard();
         throw;
     }
-    // Authors stored behind the data sets' backs: let the lookups see them.
-    for (SqlTable *t : {&arc.TAutori, &arc.TAutoriAux})
-        if (t->Active())
-            t->Refresh();
     return lines;
 }

@@ -108,8 +108,6 @@ bool Merge(TArc &arc, Kind kind, const QVariant &keep, const QVariant &remove, b
             table.Post();
             unit.commit();
         }
-        table.Refresh();
-        ListTable(arc, kind).Refresh();
         return true;
     } catch (const std::exception &e) {
         try {

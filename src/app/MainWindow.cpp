@@ -124,7 +124,7 @@ TFMain::TFMain(TArc &arc, QWidget *parent) : QMainWindow(parent), m_arc(arc)
 
 TFMain::~TFMain()
 {
-    FormDestroy();
+    FormDestroy(false);
     qApp->removeEventFilter(wheelRouter);
 }
 
@@ -545,14 +545,17 @@ void TFMain::closeEvent(QCloseEvent *e)
 {
     if (FParole)
         FParole->close();
-    FormDestroy();
+    if (!FormDestroy(true)) {
+        e->ignore();
+        return;
+    }
     QMainWindow::closeEvent(e);
 }
 
-void TFMain::FormDestroy()
+bool TFMain::FormDestroy(bool canStay)
 {
     if (m_destroyed)
-        return;
+        return true;
     m_destroyed = true;
     m_arc.OnItemPosted = nullptr;
     try {
@@ -570,8 +573,21 @@ void TFMain::FormDestroy()
     try {
         if (m_arc.TransFB.isActive())
             m_arc.TransFB.commit();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // Ending now would roll the changes back without a word.
+        QString text = QStringLiteral("Non sono riuscito a salvare le ultime modifiche nel database:\n") + ErrorText(e);
+        canStay = canStay && !m_lastCommitFailed;
+        m_lastCommitFailed = true;
+        if (canStay) {
+            text += QStringLiteral("\n\nIl programma resta aperto con le modifiche. Chiudendolo di nuovo riprovo a "
+                                   "salvarle; se non riesco ancora, il programma si chiude senza.");
+            m_destroyed = false;
+            m_arc.OnItemPosted = [this](DataSet &) { m_arc.RelocateBrowseAfterSave(); };
+        }
+        userDialogs().message(QStringLiteral("Errore:"), text, UserDialogs::Icon::Error);
+        return !canStay;
     }
+    return true;
 }
 
 void TFMain::bSyncClick() { OpenSyncWindow(m_arc, this); }

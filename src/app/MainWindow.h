@@ -74,8 +74,10 @@ public:
     void Merge1Click();
     void Merge2Click();
 
-    // Program end: backup offer, settings, column widths, last commit. Runs once.
-    void FormDestroy();
+    // Program end: backup offer, settings, column widths, last commit. Runs
+    // once, unless the last commit fails: the user is told, and when CANSTAY
+    // (the window is being closed) false keeps the program open with the changes.
+    bool FormDestroy(bool canStay = false);
 
     // The grids whose column widths are kept in the settings file (those that exist).
     QList<DBGrid *> WidthGrids() const;
@@ -123,5 +125,6 @@ private:
     std::unique_ptr<BulkCommands> m_bulk;
     int m_currentPage = 0;
     bool m_destroyed = false;
+    bool m_lastCommitFailed = false; // once: a second failed close ends anyway
     bool m_splitRestored = false;
 };

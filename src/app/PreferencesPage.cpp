@@ -3,10 +3,12 @@
 #include "app/VersionStaticText.h"
 #include "catalogue/DataModule.h"
 #include "core/Config.h"
+#include "core/IniFile.h"
 #include "core/Seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -40,15 +44,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-bool readInt(const QLineEdit *e, int &target)
-{
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    if (ok)
-        target = v;
-    return ok;
 }
 
 bool endsWithSeparator(const QString &path)
@@ -253,9 +248,29 @@ void PreferencesPage::ShowPreferences()
 
 bool PreferencesPage::ReadControls()
 {
+    // The numbers first, so that a bad one leaves every preference as it was.
+    const struct
+    {
+        QLineEdit *edit;
+        const char *label;
+    } numbers[] = {{eCFGLingua, "Lingua"}, {ecfgMySQLPort, "Porta"}};
+    int values[std::size(numbers)];
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        bool ok = false;
+        values[i] = numbers[i].edit->text().trimmed().toInt(&ok);
+        if (!ok) {
+            userDialogs().message(QStringLiteral("Attenzione:"),
+                                  QStringLiteral("\"%1\" deve essere un numero intero: \"%2\" non lo è. Le "
+                                                 "preferenze non sono state cambiate.")
+                                      .arg(QString::fromLatin1(numbers[i].label), numbers[i].edit->text()),
+                                  UserDialogs::Icon::Warning);
+            numbers[i].edit->setFocus();
+            return false;
+        }
+    }
     Preferences &p = prefs();
-    if (!readInt(eCFGLingua, p.DefaultLingua))
-        return false;
+    p.DefaultLingua = values[0];
+    p.MySQLPort = values[1];
     p.CopertinePath = eCFGPath->text();
     if (!p.CopertinePath.isEmpty() && !endsWithSeparator(p.CopertinePath))
         p.CopertinePath += QLatin1Char('/');
@@ -265,8 +280,6 @@ bool PreferencesPage::ReadControls()
     p.MySQLServer = eCFGMySQLServer->text();
     p.MySQLDatabase = ecfgMySQLDatabase->text();
     p.MySQLPrefix = ecfgMySQLPrefix->text();
-    if (!readInt(ecfgMySQLPort, p.MySQLPort))
-        return false;
     p.MySQLUsername = ecfgMySQLUsername->text();
     p.MySQLPassword = ecfgMySQLPassword->text();
     p.MySQLProtocol = cbcfgMySQLProtocol->currentIndex() >= 0 ? cbcfgMySQLProtocol->currentText() : QString();
@@ -290,8 +303,21 @@ bool PreferencesPage::ReadControls()
 
 void PreferencesPage::bCFGConfermaClick()
 {
-    ReadControls();
-    SavePreferences(true);
+    if (!ReadControls())
+        return;
+    bool written = false;
+    {
+        // The batch around the save gets the result of the one write to disk.
+        IniFile::Batch batch(settingsFile());
+        SavePreferences(true);
+        written = batch.commit();
+    }
+    if (!written)
+        userDialogs().message(QStringLiteral("Errore:"),
+                              QStringLiteral("Non sono riuscito a scrivere le preferenze nel file %1: valgono fino "
+                                             "alla chiusura del programma.")
+                                  .arg(QDir::toNativeSeparators(settingsFile().path())),
+                              UserDialogs::Icon::Error);
     emit confirmed();
 }
 

@@ -24,10 +24,12 @@ public:
 
     // Every preference into its control ("Annulla" too).
     void ShowPreferences();
-    // The controls into the preferences, in the page's order; stops at the
-    // first number field that does not hold a whole number (false).
+    // The controls into the preferences. When a number field does not hold a
+    // whole number the user is told, that field gets the focus and nothing is
+    // taken (false).
     bool ReadControls();
-    // "Conferma": read, save everything, then confirmed() (apply and refresh).
+    // "Conferma": read, save everything, then confirmed() (apply and refresh);
+    // a settings file that cannot be written is reported.
     void bCFGConfermaClick();
     // The covers folder of a picture the user picks, into eCFGPath.
     void sbPathClick();

@@ -16,15 +16,10 @@ const QString kId = QStringLiteral("ID");
 const QString kPath = QStringLiteral("PATH");
 const QString kKind = QStringLiteral("TIPO");
 
-bool editing(const DataSet &ds)
-{
-    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
-}
-
 void cancelEdit(DataSet &ds)
 {
     try {
-        if (editing(ds))
+        if (ds.Editing())
             ds.Cancel();
     } catch (...) {
         // The row stays as the catalogue has it; nothing more to undo.
@@ -226,6 +221,6 @@ void CoverImages::MarkUsersChanged(const QString &file)
     if (!all.isEmpty() && !m_arc.SuspendCommits && !m_arc.NewItemPending)
         m_arc.TransFB.commitRetaining();
     SqlTable &t = m_arc.TImmagini;
-    if (!all.isEmpty() && t.Active() && !editing(t))
+    if (!all.isEmpty() && t.Active() && !t.Editing())
         t.Refresh();
 }

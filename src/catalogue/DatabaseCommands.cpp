@@ -152,12 +152,20 @@ bool DatabaseCommands::OpenDatabase(const QString &text)
         p.RequestedDatabase = p.CurrentDatabase;
         return false;
     }
-    p.RememberDatabase = false;
     try {
         if (m_arc.TransFB.isActive())
             m_arc.TransFB.commitRetaining();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // Closing now would roll the changes back: the open catalogue stays, with them.
+        p.RequestedDatabase = p.CurrentDatabase;
+        userDialogs().message(QStringLiteral("Errore:"),
+                              QStringLiteral("Non sono riuscito a salvare le modifiche nel database aperto, che resta "
+                                             "aperto:\n") +
+                                  ErrorText(e),
+                              UserDialogs::Icon::Error);
+        return false;
     }
+    p.RememberDatabase = false;
     m_arc.CloseConnection();
     m_arc.OpenCatalogue(true, true);
     return true;

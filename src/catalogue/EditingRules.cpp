@@ -12,8 +12,6 @@
 
 namespace {
 
-bool editing(const DataSet &ds) { return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert; }
-
 // Runs FN and drops any error: rules that the user must not be bothered with.
 template <typename Fn> void quietly(Fn fn)
 {
@@ -71,7 +69,7 @@ void TArc::followBrowseRow()
     }
     if (!TLibri.Active())
         return;
-    if (editing(TLibri)) {
+    if (TLibri.Editing()) {
         leaveEditedItem();
         return;
     }
@@ -92,7 +90,7 @@ void TArc::followBrowseRow()
 
 void TArc::followEditRow()
 {
-    if (editing(TAutoriLibri))
+    if (TAutoriLibri.Editing())
         quietly([this] { TAutoriLibri.Post(); });
     const QString filter = QStringLiteral("Libro = %1").arg(TLibri.Active() ? idOf(TLibri) : 0);
     for (SqlTable *t : {&TAutoriLibri, &TParoleLibri, &TLingueEX, &TLingueSubt, &TImmagini})
@@ -217,7 +215,7 @@ void TArc::wireItemRules()
     TLibri.AfterPost = [this](DataSet &) {
         if (BulkUpdate || Duplicating || SuspendAfterPost || SuspendCommits)
             return;
-        if (editing(TAutoriLibri))
+        if (TAutoriLibri.Editing())
             TAutoriLibri.Post();
         TransFB.commitRetaining();
         NewItemPending = false;
@@ -351,7 +349,7 @@ void TArc::dropPendingItem()
 
 bool TArc::SettleItemEdit()
 {
-    if (!TLibri.Active() || !editing(TLibri)) {
+    if (!TLibri.Active() || !TLibri.Editing()) {
         if (NewItemPending)
             dropPendingItem();
         return true;
@@ -385,7 +383,7 @@ void TArc::MarkItemChanged()
         Field &modified = TLibri.FieldByName(QStringLiteral("MODIFICATO"));
         if (!modified.IsNull() && modified.AsInteger() == 1)
             return;
-        if (!editing(TLibri))
+        if (!TLibri.Editing())
             TLibri.Edit();
         modified.SetAsInteger(1);
     });
@@ -404,7 +402,7 @@ void TArc::RelocateBrowseAfterSave()
 void TArc::ApplyLinkEditability()
 {
     // With AutoEdit the links are always editable (also after it was turned on).
-    const bool isEditing = prefs().AutoEdit || editing(TLibri);
+    const bool isEditing = prefs().AutoEdit || TLibri.Editing();
     for (SqlTable *t : {&TAutoriLibri, &TParoleLibri, &TLingueEX, &TLingueSubt})
         t->SetReadOnly(!isEditing);
     if (OnLinkGridsEditability)

@@ -385,18 +385,6 @@ void openLinkTables(TArc &arc)
             t->Open();
 }
 
-// Lets the catalogue's lookup data sets see values stored behind their backs.
-void refreshLookups(TArc &arc)
-{
-    for (SqlTable *t : {&arc.TAutoriLibri, &arc.TParoleLibri, &arc.TLingueEX, &arc.TLingueSubt, &arc.TImmagini,
-                        &arc.TAutori, &arc.TAutoriAux, &arc.TEditori, &arc.TEditoriAux, &arc.TCollane,
-                        &arc.TCollaneAux, &arc.TCategorie, &arc.TCategorieAux, &arc.TLingue, &arc.TFormati,
-                        &arc.TFormatiAux, &arc.TSupporti, &arc.TSupportiAux, &arc.TTipoAudio, &arc.TTipoAudioAux,
-                        &arc.TParole})
-        if (t->Active())
-            t->Refresh();
-}
-
 } // namespace
 
 bool CatalogueCopier::ImportCurrent()
@@ -413,7 +401,6 @@ bool CatalogueCopier::ImportCurrent()
         batch.commit();
         m_targetStatements.clear();
     }
-    refreshLookups(m_arc);
     return ok;
 }
 
@@ -468,6 +455,5 @@ int CatalogueCopier::ImportFiltered(bool ask)
         if (OnFinish)
             OnFinish();
     }
-    refreshLookups(m_arc);
     return done;
 }

@@ -3,15 +3,6 @@
 #include "catalogue/DataModule.h"
 #include "catalogue/fb/FbStatement.h"
 
-namespace {
-
-bool editing(const DataSet &ds)
-{
-    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
-}
-
-} // namespace
-
 ImportBatch::ImportBatch(TArc &arc, QList<DataSet *> frozen)
     : m_arc(arc), m_frozen(std::move(frozen)), m_oldSuspendCommits(arc.SuspendCommits),
       m_oldSuspendAfterPost(arc.SuspendAfterPost)
@@ -83,7 +74,7 @@ void ImportBatch::cancelEdits()
     for (DataSet *ds : std::initializer_list<DataSet *>{&m_arc.TAutoriLibri, &m_arc.TParoleLibri, &m_arc.TLingueEX,
                                                         &m_arc.TLingueSubt, &m_arc.TImmagini, &m_arc.TLibri}) {
         try {
-            if (editing(*ds))
+            if (ds->Editing())
                 ds->Cancel();
         } catch (...) {
             // A row that cannot be cancelled goes with the rollback below.

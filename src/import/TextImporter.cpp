@@ -248,11 +248,5 @@ int TextImporter::Import(const RepeatDefaults *repeat)
         discardLookups();
         throw;
     }
-    // Values stored behind the data sets' backs: let the lookups see them.
-    for (SqlTable *t : {&arc.TAutori, &arc.TAutoriAux, &arc.TEditori, &arc.TEditoriAux, &arc.TCollane, &arc.TCollaneAux,
-                        &arc.TCategorie, &arc.TCategorieAux, &arc.TLingue, &arc.TFormati, &arc.TFormatiAux,
-                        &arc.TSupporti, &arc.TSupportiAux, &arc.TTipoAudio, &arc.TTipoAudioAux})
-        if (t->Active())
-            t->Refresh();
     return lines;
 }

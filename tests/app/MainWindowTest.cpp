@@ -226,7 +226,7 @@ TEST(QtUserDialogsTest, SaveNameWithoutExtensionTakesTheChosenTypes)
     EXPECT_EQ(answer(2), dir.file(QStringLiteral("copertina.jpg"))); // no single extension: the default
 }
 
-TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)
+TEST_F(MainWindowTest, ConfermaTakesTheControlsOnlyWhenEveryNumberIsOne)
 {
     TFMain &w = startMain();
     PreferencesPage *p = w.Preferenze;
@@ -236,15 +236,15 @@ TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)
         int expLingua, expPort;
         QString expFtp, expCovers;
     } cases[] = {
-        // A bad language number stops reading at once: everything keeps its value.
+        // A bad number takes nothing: everything keeps its value, the file is not written.
         {QStringLiteral("abc"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 1, 0,
          QString(), QString()},
         {QStringLiteral("4"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 4, 3306,
          QStringLiteral("img/"), QStringLiteral("covers/")},
         {QStringLiteral("5"), QStringLiteral("3307"), QStringLiteral("img/"), QStringLiteral("c/"), 5, 3307,
          QStringLiteral("img/"), QStringLiteral("c/")},
-        {QStringLiteral("6"), QStringLiteral("x"), QStringLiteral("pics"), QStringLiteral("d"), 6, 3307,
-         QStringLiteral("img/"), QStringLiteral("d/")},
+        {QStringLiteral("6"), QStringLiteral("x"), QStringLiteral("pics"), QStringLiteral("d"), 5, 3307,
+         QStringLiteral("img/"), QStringLiteral("c/")},
         {QStringLiteral("7"), QStringLiteral("1"), QString(), QString(), 7, 1, QStringLiteral("/"), QString()},
     };
     for (const auto &c : cases) {
@@ -258,11 +258,13 @@ TEST_F(MainWindowTest, ConfermaReadsTheControlsUntilABadNumber)
         EXPECT_EQ(prefs().MySQLPort, c.expPort);
         EXPECT_EQ(prefs().FTPFilePath, c.expFtp);
         EXPECT_EQ(prefs().CopertinePath, c.expCovers);
-        // The file is written in every case, with the values now held.
+        // The file holds the values confirmed last.
         settingsFile().reload();
-        EXPECT_EQ(settingsFile().readInt(QStringLiteral("Preferenze"), QStringLiteral("DefaultLingua"), -1),
-                  c.expLingua);
-        EXPECT_EQ(settingsFile().readString(QStringLiteral("Preferenze"), QStringLiteral("FTPFilePath")), c.expFtp);
+        if (c.expLingua != 1) {
+            EXPECT_EQ(settingsFile().readInt(QStringLiteral("Preferenze"), QStringLiteral("DefaultLingua"), -1),
+                      c.expLingua);
+            EXPECT_EQ(settingsFile().readString(QStringLiteral("Preferenze"), QStringLiteral("FTPFilePath")), c.expFtp);
+        }
     }
     // "Annulla" puts back what was confirmed.
     p->eCFGLingua->setText(QStringLiteral("99"));

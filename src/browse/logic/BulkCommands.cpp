@@ -18,11 +18,6 @@ constexpr int kPrenotato = 2;
 constexpr int kVenduto = 3;
 constexpr int kNascosto = 6;
 
-bool editing(const DataSet &ds)
-{
-    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
-}
-
 } // namespace
 
 BulkCommands::BulkCommands(TArc &arc) : m_arc(arc) {}
@@ -58,7 +53,7 @@ bool BulkCommands::walk(const std::function<bool(DataSet &item)> &change, bool s
         return true;
     // An edit the user left open is saved on its own first, so that a failed
     // command takes back only its own changes.
-    if (editing(item))
+    if (item.Editing())
         item.Post();
     m_arc.TransFB.ensureStarted();
     m_arc.TransFB.commitRetaining();
@@ -93,7 +88,7 @@ bool BulkCommands::walk(const std::function<bool(DataSet &item)> &change, bool s
             // A quiet abort follows a message the editing rules showed already.
             error = dynamic_cast<const EAbort *>(&e) ? QString() : CommandFailure::Text(e);
             try {
-                if (editing(item))
+                if (item.Editing())
                     item.Cancel();
             } catch (...) {
                 // The rollback below takes the row back in any case.
@@ -149,7 +144,7 @@ void BulkCommands::CancellaLibri()
     if (list.RecordCount() > 10 && !ask(QStringLiteral("Stai cancellando molti libri, sei davvero sicuro?")))
         return;
     m_done = 0;
-    if (editing(item))
+    if (item.Editing())
         item.Post();
     busy(true);
     QString error;

@@ -11,15 +11,10 @@
 
 namespace {
 
-bool editing(const DataSet &ds)
-{
-    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
-}
-
 void cancelQuietly(DataSet &ds)
 {
     try {
-        if (editing(ds))
+        if (ds.Editing())
             ds.Cancel();
     } catch (...) {
         // Cancelling after a failure: the first error is the one reported.
@@ -36,7 +31,7 @@ ItemCommands::ItemCommands(TArc &arc) : m_arc(arc) {}
 
 bool ItemCommands::Editing() const
 {
-    return editing(m_arc.TLibri);
+    return m_arc.TLibri.Editing();
 }
 
 bool ItemCommands::Editable() const
@@ -250,7 +245,7 @@ void ItemCommands::DuplicateItem()
     std::optional<ScopedMark> duplicating;
     try {
         const int sourceId = source.FieldByName(QStringLiteral("ID")).AsInteger();
-        if (editing(item))
+        if (item.Editing())
             item.Post();
         if (m_arc.TransFB.isActive())
             m_arc.TransFB.commitRetaining();
@@ -284,7 +279,7 @@ void ItemCommands::DuplicateItem()
         m_arc.spDuplicaLibri.ParamByName(QStringLiteral("NUOVO"))
             .SetAsInteger(item.FieldByName(QStringLiteral("ID")).AsInteger());
         m_arc.spDuplicaLibri.ExecProc();
-        if (editing(item))
+        if (item.Editing())
             item.Post();
         m_arc.TransFB.commitRetaining();
     } catch (const std::exception &e) {

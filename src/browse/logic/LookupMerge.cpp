@@ -132,17 +132,12 @@ QString tableName(Kind kind)
     return PageCaption(kind).toUpper();
 }
 
-bool editing(const DataSet &ds)
-{
-    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
-}
-
 // What the user saved or is typing is committed on its own first, so that a
 // failed merge takes back only the merge.
 void commitPending(TArc &arc)
 {
     for (DataSet *ds : arc.CatalogueDataSets())
-        if (ds->Active() && editing(*ds))
+        if (ds->Active() && ds->Editing())
             ds->Post();
     arc.TransFB.ensureStarted();
     arc.TransFB.commitRetaining();

@@ -67,6 +67,8 @@ public:
     virtual bool CanModify() const { return !m_readOnly; }
     // True when a field of the row in edit or insert state was written.
     bool Modified() const { return m_modified; }
+    // In edit or insert state: a row is being written.
+    bool Editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // The rows read may be out of date (a commit changed a table they come
     // from): the next move, search, count, edit or delete in browse state
     // reads them again first. Open and Refresh read afresh anyway.

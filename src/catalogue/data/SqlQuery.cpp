@@ -138,7 +138,7 @@ void SqlQuery::bindParams(fb::Statement &st) const
 
 bool SqlQuery::CanModify() const
 {
-    return !ReadOnly() && (!m_updateSql.isEmpty() || !m_insertSql.isEmpty() || !m_deleteSql.isEmpty());
+    return !ReadOnly() && !m_updateSql.isEmpty();
 }
 
 void SqlQuery::ExecSQL()
@@ -173,13 +173,9 @@ qint64 SqlQuery::runWrite(const QString &sql, const std::vector<QVariant> &value
     return st.affectedRows();
 }
 
-void SqlQuery::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &, QByteArray &row)
+void SqlQuery::insertRow(const std::vector<QVariant> &, const std::vector<bool> &, QByteArray &)
 {
-    if (m_insertSql.isEmpty())
-        throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
-    std::vector<QVariant> none;
-    runWrite(m_insertSql, values, none, false);
-    row = layout().pack(values);
+    throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
 void SqlQuery::updateRow(const QByteArray &oldRow, const std::vector<QVariant> &values, const std::vector<bool> &,
@@ -198,12 +194,7 @@ void SqlQuery::updateRow(const QByteArray &oldRow, const std::vector<QVariant> &
     row = layout().pack(values);
 }
 
-void SqlQuery::deleteRow(const QByteArray &oldRow)
+void SqlQuery::deleteRow(const QByteArray &)
 {
-    if (m_deleteSql.isEmpty())
-        throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
-    const std::vector<QVariant> old = rowValues(oldRow);
-    if (!m_lockSql.isEmpty())
-        runWrite(m_lockSql, old, old, true);
-    checkAffected(QStringLiteral("Delete"), runWrite(m_deleteSql, old, old, false));
+    throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
 }

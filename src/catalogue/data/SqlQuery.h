@@ -1,9 +1,9 @@
 #pragma once
 // A query on the catalogue: SQL text with :Name parameters and &MACROs, a
 // WHERE clause that can be removed and rebuilt, a replaceable ORDER BY, and
-// optional statements that lock, update, insert and delete its rows (with
-// :Old_FIELD for the row's values as read and :FIELD for the new ones).
-// Without them the query is read-only.
+// optional statements that lock and update its rows (with :Old_FIELD for the
+// row's values as read and :FIELD for the new ones). Without an update
+// statement the query is read-only; rows are never inserted or deleted through it.
 #include "catalogue/data/Macro.h"
 #include "catalogue/data/Param.h"
 #include "catalogue/data/SqlDataSet.h"
@@ -34,14 +34,8 @@ public:
     void SetOrderBy(const QString &order);
     QString OrderBy() const;
 
-    QString LockSQL() const { return m_lockSql; }
     void SetLockSQL(const QString &sql) { m_lockSql = sql; }
-    QString UpdateSQL() const { return m_updateSql; }
     void SetUpdateSQL(const QString &sql) { m_updateSql = sql; }
-    QString InsertSQL() const { return m_insertSql; }
-    void SetInsertSQL(const QString &sql) { m_insertSql = sql; }
-    QString DeleteSQL() const { return m_deleteSql; }
-    void SetDeleteSQL(const QString &sql) { m_deleteSql = sql; }
 
     bool CanModify() const override;
     // Runs a statement that returns no rows; RowsAffected() tells how many it changed.
@@ -68,6 +62,6 @@ private:
     QString m_sql;
     std::vector<std::unique_ptr<Param>> m_params;
     std::vector<std::unique_ptr<Macro>> m_macros;
-    QString m_lockSql, m_updateSql, m_insertSql, m_deleteSql;
+    QString m_lockSql, m_updateSql;
     qint64 m_rowsAffected = 0;
 };

@@ -3,23 +3,8 @@
 #include "catalogue/DataModule.h"
 #include "catalogue/data/Script.h"
 #include "core/Config.h"
+#include "core/ScopedValue.h"
 #include "sync/remote/ShopContract.h"
-
-namespace {
-
-// Sets a data-module mark for the length of a scope.
-class MarkGuard
-{
-public:
-    MarkGuard(bool &mark, bool value) : m_mark(mark), m_old(mark) { m_mark = value; }
-    ~MarkGuard() { m_mark = m_old; }
-
-private:
-    bool &m_mark;
-    bool m_old;
-};
-
-} // namespace
 
 SyncEngine::SyncEngine(TArc &arc, Preferences &prefs)
     : Context(arc, prefs), Items(Context, Images), Images(Context), Cleanup(Context), Discounts(Context)
@@ -104,7 +89,7 @@ bool SyncEngine::Run()
     if (Context.Flags.SingleBook)
         return SyncSingleItem();
 
-    MarkGuard suppress(Context.Arc.SuppressModifiedMark, true);
+    ScopedMark suppress(Context.Arc.SuppressModifiedMark, true);
     // The item table moves through every item: its controls (and the data
     // module's following of the edited row) rest meanwhile, as in the window.
     ControlsDisabled frozen(Context.Arc.TLibri);
@@ -318,7 +303,7 @@ void SyncEngine::finish(bool touchFilter)
 bool SyncEngine::SyncSingleItem()
 {
     SyncContext &c = Context;
-    MarkGuard suppress(c.Arc.SuppressModifiedMark, true);
+    ScopedMark suppress(c.Arc.SuppressModifiedMark, true);
     // The item table moves through every item: its controls (and the data
     // module's following of the edited row) rest meanwhile, as in the window.
     ControlsDisabled frozen(c.Arc.TLibri);

@@ -15,10 +15,10 @@
 #include "lookup/HostPacer.h"
 #include "lookup/HttpFetcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -40,12 +40,14 @@ int scalar(TArc &arc, const QString &sql)
     return st.fetch() ? st.value(0).toInt() : 0;
 }
 
-bool waitForPort(int port)
+bool waitForServer(int port)
 {
+    HttpFetcher::Limits quick;
+    quick.connectTimeoutMs = 200;
+    quick.totalTimeoutMs = 500;
+    const QUrl probe(QStringLiteral("http://127.0.0.1:%1/covers/none").arg(port));
     for (int i = 0; i < 100; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-        if (s.waitForConnected(100))
+        if (HttpFetcher(quick).get(probe).status != 0)
             return true;
         QThread::msleep(50);
     }
@@ -56,6 +58,7 @@ int lookupBench(const bench::Options &opt)
 {
     const int items = opt.extra.value(QStringLiteral("items"), QStringLiteral("100")).toInt();
     QString server = opt.extra.value(QStringLiteral("server"));
+    HostPacer::setInterval(0);
     QProcess process;
     QTemporaryDir scratch;
     if (server.isEmpty()) {
@@ -64,7 +67,7 @@ int lookupBench(const bench::Options &opt)
                       {QStringLiteral(VARNOK_SOURCE_DIR "/tests/lookup/book_server.py"), QString::number(port),
                        QStringLiteral(VARNOK_SOURCE_DIR "/tests/lookup/fixtures"),
                        scratch.filePath(QStringLiteral("log"))});
-        if (!process.waitForStarted() || !waitForPort(port)) {
+        if (!process.waitForStarted() || !waitForServer(port)) {
             std::fprintf(stderr, "lookup: the test server did not start\n");
             return 1;
         }

@@ -25,6 +25,12 @@
 #include "images/ImageView.h"
 #include "import/ui/CatalogueImportWindow.h"
 #include "import/ui/TextImportWindow.h"
+#include "lookup/CatalogueFill.h"
+#include "lookup/IsbnSearch.h"
+#include "lookup/ItemFiller.h"
+#include "lookup/ui/BarcodeEntry.h"
+#include "lookup/ui/LookupFillWindow.h"
+#include "lookup/ui/LookupReviewWindow.h"
 #include "reports/ui/BrowseListExport.h"
 #include "reports/DiscountExport.h"
 #include "reports/ui/ReportListCommands.h"
@@ -135,6 +141,7 @@ void TFMain::buildPages()
     setCentralWidget(PageControl1);
 
     Browse = new BrowsePage(m_arc);
+    Browse->FindByOtherCode = [this](const QString &text) { return IsbnSearch::items(m_arc, text); };
     new BrowseListExport(m_arc, *Browse->GLibri, *Browse, Browse->CommandBar,
                          [this](int entry) { Browse->SelectStatus(entry); });
     PageControl1->addTab(Browse, QStringLiteral("Libri"));
@@ -217,6 +224,10 @@ void TFMain::buildPages()
         images->Cover()->show();
         editor->OnAcquireImage = [images] { images->Acquire(); };
         connect(editor, &ItemEditor::discountPageRequested, tsSconti, &DiscountsPage::eScontoDblClick);
+        editor->OnIsbnLookup = [this, editor](const QString &isbn) {
+            ItemFiller filler(m_arc);
+            LookupReviewWindow::Run(filler, isbn, editor);
+        };
     }
     buildExtraMenu();
 }
@@ -260,6 +271,12 @@ void TFMain::buildExtraMenu()
     if (Browse->editor)
         if (QAction *next = Browse->editor->AutoAdvanceAction())
             pmExtra->addAction(next);
+    QAction *readCode = pmExtra->addAction(QStringLiteral("Leggi codice..."));
+    readCode->setObjectName(QStringLiteral("LeggiCodice1"));
+    connect(readCode, &QAction::triggered, this, [this] {
+        if (Browse->editor)
+            BarcodeEntry::Run(m_arc, Browse->editor->OnIsbnLookup);
+    });
     connect(Browse->sbExtra, &QToolButton::clicked, this, &TFMain::sbExtraClick);
     connect(Preferenze, &PreferencesPage::correggiCopertineRequested, this, &TFMain::bUtilCopertineClick);
     for (QAction *a : CommerceExtraActions)
@@ -302,6 +319,9 @@ void TFMain::N6ImportadaExcel1Click()
         FImport->OnSetRepeatedValues = [this] {
             if (Browse->editor)
                 Browse->editor->Repeat().Impostavalori1Click();
+        };
+        FImport->OnCompleteFromNetwork = [this](int lastBefore) {
+            LookupFillWindow::Run(m_arc, CatalogueFill::itemsWithIsbn(m_arc, std::nullopt, lastBefore), FImport);
         };
     }
     FImport->exec();

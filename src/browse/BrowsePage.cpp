@@ -318,11 +318,17 @@ bool BrowsePage::eventFilter(QObject *watched, QEvent *event)
 void BrowsePage::eRicercaKeyPress()
 {
     const int id = BrowseFilters::SearchNumber(eRicerca->text());
-    if (id <= 0)
-        return;
     try {
-        m_arc.Varnok.Locate(QStringLiteral("ID"), id);
+        if (id > 0) {
+            m_arc.Varnok.Locate(QStringLiteral("ID"), id);
+        } else if (FindByOtherCode) {
+            // The first of the named items that the list shows.
+            for (const int item : FindByOtherCode(eRicerca->text()))
+                if (m_arc.Varnok.Locate(QStringLiteral("ID"), item))
+                    break;
+        }
     } catch (const std::exception &) {
+        // A list that cannot move keeps its row: nothing was changed.
     }
 }
 

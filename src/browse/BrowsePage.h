@@ -4,6 +4,8 @@
 // grid GLibri with its popup menu; the item editor under it.
 #include <QWidget>
 
+#include <functional>
+
 class DBGrid;
 class QBoxLayout;
 class QComboBox;
@@ -34,6 +36,9 @@ public:
     void cbFiltroStatoChange();
     // The search by item number (Enter in eRicerca).
     void eRicercaKeyPress();
+    // Enter in eRicerca with a text that is no item number (a scanned ISBN):
+    // the items it names, in order (the main window sets it).
+    std::function<QList<int>(const QString &text)> FindByOtherCode;
     // "Vai a valori collegati": the lookup tables on the current item's values.
     void Vaiavaloricollegati1Click();
 

@@ -7,15 +7,16 @@
 
 CatalogueFill::CatalogueFill(TArc &arc, BookLookup &lookup) : m_arc(arc), m_lookup(lookup), m_filler(arc) {}
 
-QList<int> CatalogueFill::itemsWithIsbn(TArc &arc, std::optional<int> state)
+QList<int> CatalogueFill::itemsWithIsbn(TArc &arc, std::optional<int> state, int afterId)
 {
     if (!arc.TransFB.isActive())
         arc.TransFB.start();
-    QString sql = QStringLiteral("SELECT ID FROM LIBRI WHERE ISBN IS NOT NULL AND TRIM(ISBN) <> ''");
+    QString sql = QStringLiteral("SELECT ID FROM LIBRI WHERE ISBN IS NOT NULL AND TRIM(ISBN) <> '' AND ID > :F");
     if (state)
         sql += QStringLiteral(" AND STATO = :S");
     sql += QStringLiteral(" ORDER BY ID");
     fb::Statement st(arc.TransFB, sql);
+    st.setParam(QStringLiteral("F"), afterId);
     if (state)
         st.setParam(QStringLiteral("S"), *state);
     st.open();

@@ -24,8 +24,9 @@ public:
 
     CatalogueFill(TArc &arc, BookLookup &lookup);
 
-    // Items with something in ISBN, in ID order, of state STATE when given.
-    static QList<int> itemsWithIsbn(TArc &arc, std::optional<int> state = std::nullopt);
+    // Items with something in ISBN, in ID order, of state STATE when given,
+    // numbered above AFTERID (the items an import has just added).
+    static QList<int> itemsWithIsbn(TArc &arc, std::optional<int> state = std::nullopt, int afterId = 0);
 
     // Looks up and fills ITEMS; stops early when ShouldStop says so.
     Summary fill(const QList<int> &items);

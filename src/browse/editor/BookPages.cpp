@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QToolButton>
 
 using namespace EditorControls;
@@ -35,7 +36,15 @@ void BookPages::buildBook(TArc &arc)
     auto *g = new QGridLayout(p);
     place(g, 0, 0, QStringLiteral("Prezzo"), edit(p, QStringLiteral("ePrezzo"), ds, QStringLiteral("PREZZO")));
     place(g, 0, 2, QStringLiteral("Lire/Euro"), edit(p, QStringLiteral("eLem"), ds, QStringLiteral("LEM")));
-    place(g, 1, 0, QStringLiteral("ISBN"), edit(p, QStringLiteral("eIsbn"), ds, QStringLiteral("ISBN")));
+    m_isbn = edit(p, QStringLiteral("eIsbn"), ds, QStringLiteral("ISBN"));
+    m_findByIsbn =
+        NamedToolButton(p, QStringLiteral("sbCercaDati"), QStringLiteral("Cerca dati"), QStringLiteral("Cerca dati"));
+    auto *isbnBox = new QWidget(p);
+    auto *isbnRow = new QHBoxLayout(isbnBox);
+    isbnRow->setContentsMargins(0, 0, 0, 0);
+    isbnRow->addWidget(m_isbn, 1);
+    isbnRow->addWidget(m_findByIsbn);
+    place(g, 1, 0, QStringLiteral("ISBN"), isbnBox);
     place(g, 1, 2, QStringLiteral("Posizione"), edit(p, QStringLiteral("ePosizione"), ds, QStringLiteral("POSIZIONE")));
     m_lingua = lookupList(p, QStringLiteral("lkLingua"), ds, QStringLiteral("LINGUA"), &arc.DSLingue);
     m_linguaOrig = lookupList(p, QStringLiteral("lkLinguaOrig"), ds, QStringLiteral("LINGUA_ORIG"), &arc.DSLingue);

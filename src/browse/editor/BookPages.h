@@ -25,6 +25,9 @@ public:
     QToolButton *BoughtToday() const { return m_boughtToday; }
     QToolButton *FilmPage() const { return m_filmPage; }
     DBEdit *Discount() const { return m_sconto; }
+    // The ISBN box and its "Cerca dati" button.
+    DBEdit *IsbnEdit() const { return m_isbn; }
+    QToolButton *FindByIsbn() const { return m_findByIsbn; }
 
 signals:
     void discountDoubleClicked();
@@ -42,4 +45,6 @@ private:
                      *m_audio = nullptr;
     QToolButton *m_soldToday = nullptr, *m_boughtToday = nullptr, *m_filmPage = nullptr;
     DBEdit *m_sconto = nullptr;
+    DBEdit *m_isbn = nullptr;
+    QToolButton *m_findByIsbn = nullptr;
 };

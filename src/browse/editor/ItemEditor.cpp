@@ -12,6 +12,7 @@
 #include "core/Config.h"
 #include "core/Seams.h"
 #include "widgets/DBComboBox.h"
+#include "widgets/DBEdit.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupComboBox.h"
 #include "widgets/DataSetModel.h"
@@ -108,6 +109,12 @@ ItemEditor::ItemEditor(TArc &arc, QWidget *parent)
         connect(b, &QToolButton::clicked, this, &ItemEditor::sbMusicaCollanaInsertClick);
     for (QToolButton *b : {m_general->NewCategory(), m_music->NewCategory()})
         connect(b, &QToolButton::clicked, this, &ItemEditor::sbMusicaCategoriaInsertClick);
+    const auto findByIsbn = [this] {
+        if (OnIsbnLookup)
+            OnIsbnLookup(m_book->IsbnEdit()->text());
+    };
+    connect(m_book->FindByIsbn(), &QToolButton::clicked, this, findByIsbn);
+    connect(m_book->IsbnEdit(), &QLineEdit::returnPressed, this, findByIsbn);
     connect(m_music->AcquireImage(), &QToolButton::clicked, this, [this] {
         if (OnAcquireImage)
             OnAcquireImage();

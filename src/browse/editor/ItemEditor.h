@@ -72,6 +72,8 @@ public:
     std::function<void(const QUrl &)> OpenUrl;
     // "Acquisisci immagine" on the "Musica" tab.
     std::function<void()> OnAcquireImage;
+    // "Cerca dati" beside ISBN, or Return in the ISBN box: the box's text.
+    std::function<void(const QString &isbn)> OnIsbnLookup;
 
     // Handlers the main window and its menus call.
     void dbnLibri1BeforeAction(NavButton button);

@@ -3,6 +3,7 @@
 #include "catalogue/DataModule.h"
 #include "catalogue/data/CodedFields.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/fb/FbStatement.h"
 #include "core/Config.h"
 #include "core/Seams.h"
 #include "import/ImportDestinations.h"
@@ -133,6 +134,9 @@ TFImport::TFImport(TArc &arc, QWidget *parent) : QDialog(parent), m_arc(arc), m_
     gAnteprima->horizontalHeader()->hide();
     gAnteprima->setEditTriggers(QAbstractItemView::NoEditTriggers);
     p3->addWidget(gAnteprima, 1);
+    cbCompletaRete = new QCheckBox(QStringLiteral("Completa dai dati in rete"), tsAnteprima);
+    cbCompletaRete->setObjectName(QStringLiteral("cbCompletaRete"));
+    p3->addWidget(cbCompletaRete);
 
     PageControl1->addWidget(tsFile);
     PageControl1->addWidget(tsCampi);
@@ -379,12 +383,29 @@ void TFImport::bImportaClick()
 {
     ProgressBar1->setRange(0, m_engine.LineCount());
     ProgressBar1->setValue(0);
+    // The items pass 3 adds are numbered above the highest one now.
+    const bool complete = cbCompletaRete->isChecked() && OnCompleteFromNetwork;
+    const int lastBefore = complete ? HighestItemId() : 0;
+    bool imported = false;
     try {
         m_engine.Import(cbValoriRipetuti->isChecked() ? &prefs().Ripeti : nullptr);
+        imported = true;
         message(QStringLiteral("Pass 3"), QStringLiteral("Importazione terminata!"), UserDialogs::Icon::Warning);
     } catch (const std::exception &e) {
         message(QStringLiteral("Pass 3"), ErrorText(e), UserDialogs::Icon::None);
     }
     m_engine.ClearMapping();
     bImporta->setEnabled(false);
+    // After the import is committed: a network failure cannot undo it.
+    if (complete && imported)
+        OnCompleteFromNetwork(lastBefore);
+}
+
+int TFImport::HighestItemId()
+{
+    if (!m_arc.TransFB.isActive())
+        m_arc.TransFB.start();
+    fb::Statement st(m_arc.TransFB, QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM LIBRI"));
+    st.open();
+    return st.fetch() ? st.value(0).toInt() : 0;
 }

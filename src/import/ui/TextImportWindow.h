@@ -32,6 +32,11 @@ public:
 
     // "Imposta valori": opens the repeated-insertion window (the main window sets it).
     std::function<void()> OnSetRepeatedValues;
+    // "Completa dai dati in rete" after a finished pass 3: the items numbered
+    // above LASTBEFORE are the imported ones (the main window sets it).
+    std::function<void(int lastBefore)> OnCompleteFromNetwork;
+    // The highest item number in the catalogue.
+    int HighestItemId();
 
     // The handlers, by the controls' names.
     void bApriClick();
@@ -57,6 +62,7 @@ public:
     // Page 3
     QProgressBar *ProgressBar1;
     QTableWidget *gAnteprima;
+    QCheckBox *cbCompletaRete;
     // Buttons
     QPushButton *bIndietro, *bAnnulla, *bAvanti, *bInterrompi, *bChiudi, *bImporta;
     QStackedWidget *PageControl1;

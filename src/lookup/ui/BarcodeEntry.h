@@ -1,0 +1,18 @@
+#pragma once
+// "Leggi codice": the ISBN read from a picture's barcode goes into the ISBN
+// of the item being edited and starts "Cerca dati".
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TArc;
+
+class BarcodeEntry
+{
+public:
+    // Asks for a picture, reads its EAN-13 and, when it is an ISBN, writes it
+    // into the current item (put into edit) and calls LOOKUP with it. Returns
+    // the ISBN, empty when none was read (the user has been told why).
+    static QString Run(TArc &arc, const std::function<void(const QString &)> &lookup);
+};

@@ -148,6 +148,7 @@ TEST_F(MergeTest, ItalianTitleAndShortcutsThatReachTheDropDowns)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Unione dei valori doppi"));
     TFDataMerge::Page &p = page(Kind::Autori);
     window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
     EXPECT_TRUE(p.good->hasFocus());
     QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);

@@ -74,10 +74,11 @@ TEST_F(ExportCli, BadArgumentsAndFieldsFailWithoutAFile)
         QStringList args;
         int code;
     } cases[] = {
-        {{QStringLiteral("--database"), db()}, 2},
+        // A command line that makes no sense is a usage error, as for every command.
+        {{QStringLiteral("--database"), db()}, 64},
         {{QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(), QStringLiteral("--state"),
           QStringLiteral("0 OR 1=1")},
-         2},
+         64},
         {{QStringLiteral("--database"), db(), QStringLiteral("--xlsx"), target(), QStringLiteral("--fields"),
           QStringLiteral("ID,NOPE")},
          1},

@@ -1,6 +1,7 @@
 #include "widgets/GridFilterRow.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -65,11 +66,26 @@ void GridFilterRow::sync()
         const int column = int(m_edits.size());
         e->setText(m_texts.value(column));
         connect(e, &QLineEdit::textEdited, this, [this, column](const QString &t) { setText(column, t); });
-        connect(e, &QLineEdit::returnPressed, this, [this, column] { emit applyRequested(column); });
+        e->installEventFilter(this);
         e->show();
         m_edits.push_back(e);
     }
     place();
+}
+
+bool GridFilterRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const auto it = std::find(m_edits.begin(), m_edits.end(), watched);
+            if (it != m_edits.end()) {
+                emit applyRequested(int(it - m_edits.begin()));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GridFilterRow::trim()

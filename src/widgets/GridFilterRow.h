@@ -29,6 +29,10 @@ signals:
     // Enter in the filter box of COLUMN (logical).
     void applyRequested(int column);
 
+protected:
+    // Enter in a box is the box's own: a dialog's default button never sees it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void place();
     // Removes the boxes the header no longer has columns for.

@@ -264,8 +264,11 @@ TEST_F(ImportWindowTest, CatalogueWindowFiltersOnEnterShowsNamesAndPutsOnSaleOnl
         QStringLiteral("filter%1").arg(w.gLibri->horizontalHeader()->logicalIndex(w.gLibri->FindColumn("TITOLO"))));
     ASSERT_FALSE(box.isNull());
     box->setFocus();
+    const qsizetype shown = dialogs.shown().size();
     QTest::keyClicks(box, QStringLiteral("alfa"));
     QTest::keyClick(box, Qt::Key_Return);
+    // The window's default button ("Scegli...") never sees the key.
+    EXPECT_EQ(dialogs.shown().size(), shown);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(box.isNull());

@@ -1,5 +1,9 @@
 #include "app/ManualPage.h"
 
+#include "core/AppPaths.h"
+
+#include <QDir>
+
 ManualPage::ManualPage(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("mManuale"));
@@ -41,5 +45,12 @@ QStringList ManualPage::Lines()
         QStringLiteral("Si può importare inoltre da file CSV (Comma Separated Value), di solito fatti con Excel. Per "
                        "esempi o informazioni contattatemi!"),
         QString(),
+        // The program never writes this preference: the user sets it in the file.
+        QStringLiteral("Modalità commercio (pagina \"Sconti\", scheda \"Commercio\", comandi di vendita, "
+                       "impostazioni del negozio e \"Sync...\"): chiudi Varnok, scrivi la riga"),
+        QStringLiteral("  Commercio=1"),
+        QStringLiteral("nella sezione [Preferenze] del file delle impostazioni"),
+        QStringLiteral("  ") + QDir::toNativeSeparators(AppPaths::settingsFilePath()),
+        QStringLiteral("e riavvia. Con Commercio=0, o senza la riga, la modalità è spenta."),
     };
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What happens to an error that nothing handled before it reached the event
-// loop: a box with its text, captioned with the name of the object that was
-// handling the event (its class name when it has none); the program goes on.
-// A silent abort is dropped.
+// loop: a box with its text, captioned in Italian with what the user knows
+// the control by (a button's hint, such as "Conferma"), else "Errore:"; the
+// program goes on. A silent abort is dropped.
 #include <QString>
 #include <exception>
 #include <functional>

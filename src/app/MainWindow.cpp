@@ -101,6 +101,10 @@ TFMain::TFMain(TArc &arc, QWidget *parent) : QMainWindow(parent), m_arc(arc)
     SetNavigatorHints(this);
     // 12 (the state and kind lists of steps 9 to 11 are filled by the pages)
     ApplyCommerceMode(prefs().Commercio);
+    // The layouts window keeps the design order as "Tutti"; then the list's
+    // columns and sort as the user left them, before the list first opens.
+    Browse->ColumnWindow();
+    Browse->RestoreListState(prefs().Commercio);
     // 13
     m_arc.FillCodedLists(prefs().Commercio);
     // 14
@@ -262,7 +266,7 @@ void TFMain::buildExtraMenu()
         ->setVisible(false);
     add("N5Mettiinvenditainascosti", QStringLiteral("5 - Metti in vendita i nascosti"),
         &TFMain::N5MettiinvenditainascostiClick, true);
-    add("N6ImportadaExcel1", QStringLiteral("6 - Importa da Excel..."), &TFMain::N6ImportadaExcel1Click, false);
+    add("N6ImportadaExcel1", QStringLiteral("6 - Importa da testo (CSV)..."), &TFMain::N6ImportadaExcel1Click, false);
     add("N7ImportadaaltroVarnok1", QStringLiteral("7 - Importa da altro Varnok..."),
         &TFMain::N7ImportadaaltroVarnok1Click, false);
     add("N8Mettiiprenotaticomevenduti1", QStringLiteral("8 - Metti i prenotati come venduti"),
@@ -584,10 +588,12 @@ bool TFMain::FormDestroy(bool canStay)
     } catch (const std::exception &) {
         // Ending anyway: what could not be saved was already reported.
     }
-    Preferenze->Database().BackupDatabase(false);
-    SavePreferences(false);
+    // The widths are read from the open grids: before the backup closes the catalogue.
     for (DBGrid *g : WidthGrids())
         SaveGridWidths(g);
+    Browse->SaveListState();
+    Preferenze->Database().BackupDatabase(false);
+    SavePreferences(false);
     if (m_splitRestored)
         SaveSplitterSizes(Browse->splitter);
     try {

@@ -1,5 +1,9 @@
 #include "app/ManualPage.h"
 
+#include "core/AppPaths.h"
+
+#include <QDir>
+
 ManualPage::ManualPage(QWidget *parent) : QPlainTextEdit(parent)
 {
     setObjectName(QStringLiteral("mManuale"));
@@ -46,5 +50,12 @@ QStringList ManualPage::Lines()
                        "SANE dello scanner non è attivo in /etc/sane.d/dll.conf oppure l'utente non ha il permesso "
                        "di usarlo (gruppo \"scanner\"). Il file README spiega come abilitarlo."),
         QString(),
+        // The program never writes this preference: the user sets it in the file.
+        QStringLiteral("Modalità commercio (pagina \"Sconti\", scheda \"Commercio\", comandi di vendita, "
+                       "impostazioni del negozio e \"Sync...\"): chiudi Varnok, scrivi la riga"),
+        QStringLiteral("  Commercio=1"),
+        QStringLiteral("nella sezione [Preferenze] del file delle impostazioni"),
+        QStringLiteral("  ") + QDir::toNativeSeparators(AppPaths::settingsFilePath()),
+        QStringLiteral("e riavvia. Con Commercio=0, o senza la riga, la modalità è spenta."),
     };
 }

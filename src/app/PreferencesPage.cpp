@@ -6,9 +6,11 @@
 #include "core/IniFile.h"
 #include "core/Seams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -56,14 +58,19 @@ bool endsWithSeparator(const QString &path)
 PreferencesPage::PreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc), m_database(arc)
 {
     setObjectName(QStringLiteral("tsPreferenze"));
+    ChooseFolder = [this](const QString &caption, const QString &start) {
+        return QFileDialog::getExistingDirectory(this, caption, start);
+    };
 
     // General preferences.
     auto *general = new QGroupBox(QStringLiteral("Generale"), this);
     general->setObjectName(QStringLiteral("gbGenerale"));
     auto *gForm = new QFormLayout(general);
-    eCFGLingua = edit(general, "eCFGLingua");
-    eCFGLingua->setMaximumWidth(80);
-    gForm->addRow(QStringLiteral("Lingua"), eCFGLingua);
+    // The default language of new items, chosen by name (stored by its number).
+    cbCFGLingua = new QComboBox(general);
+    cbCFGLingua->setObjectName(QStringLiteral("cbCFGLingua"));
+    cbCFGLingua->setMinimumContentsLength(16);
+    gForm->addRow(QStringLiteral("Lingua"), cbCFGLingua);
     eCFGPath = edit(general, "eCFGPath");
     sbPath = new QToolButton(general);
     sbPath->setObjectName(QStringLiteral("sbPath"));
@@ -218,7 +225,7 @@ PreferencesPage::PreferencesPage(TArc &arc, QWidget *parent) : QWidget(parent), 
 void PreferencesPage::ShowPreferences()
 {
     const Preferences &p = prefs();
-    eCFGLingua->setText(QString::number(p.DefaultLingua));
+    FillLanguages(p.DefaultLingua);
     eCFGPath->setText(p.CopertinePath);
     cbCFGAutoEdit->setChecked(p.AutoEdit);
     cbPrenotatiSito->setChecked(p.PrenotatiSito);
@@ -253,7 +260,7 @@ bool PreferencesPage::ReadControls()
     {
         QLineEdit *edit;
         const char *label;
-    } numbers[] = {{eCFGLingua, "Lingua"}, {ecfgMySQLPort, "Porta"}};
+    } numbers[] = {{ecfgMySQLPort, "Porta"}};
     int values[std::size(numbers)];
     for (size_t i = 0; i < std::size(numbers); ++i) {
         bool ok = false;
@@ -269,8 +276,9 @@ bool PreferencesPage::ReadControls()
         }
     }
     Preferences &p = prefs();
-    p.DefaultLingua = values[0];
-    p.MySQLPort = values[1];
+    p.MySQLPort = values[0];
+    if (cbCFGLingua->currentIndex() >= 0)
+        p.DefaultLingua = cbCFGLingua->currentData().toInt();
     p.CopertinePath = eCFGPath->text();
     if (!p.CopertinePath.isEmpty() && !endsWithSeparator(p.CopertinePath))
         p.CopertinePath += QLatin1Char('/');
@@ -323,14 +331,47 @@ void PreferencesPage::bCFGConfermaClick()
 
 void PreferencesPage::sbPathClick()
 {
+    // A folder, not a picture in it: a new, empty covers folder can be chosen too.
     const QString start = m_pathChosen ? QString() : prefs().CopertinePathAbs;
-    const QString file =
-        userDialogs().openFile(QStringLiteral("Scegli un'immagine"), start,
-                               QStringLiteral("Immagini (*.jpg *.jpeg *.png *.gif *.bmp);;Tutti i file (*)"));
-    if (file.isEmpty())
+    const QString folder = ChooseFolder(QStringLiteral("Scegli la cartella delle immagini"), start);
+    if (folder.isEmpty())
         return;
     m_pathChosen = true;
-    eCFGPath->setText(QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    eCFGPath->setText(QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'));
+}
+
+void PreferencesPage::FillLanguages(int selectedId)
+{
+    const QSignalBlocker block(cbCFGLingua);
+    cbCFGLingua->clear();
+    SqlTable &languages = m_arc.TLingue;
+    try {
+        if (languages.Active()) {
+            languages.FetchAll();
+            for (int r = 1; r <= languages.FetchedCount(); ++r)
+                languages.WithRecord(r, [&] {
+                    cbCFGLingua->addItem(languages.FieldByName(QStringLiteral("NOME")).AsString(),
+                                         languages.FieldByName(QStringLiteral("ID")).AsInteger());
+                });
+        }
+    } catch (const std::exception &) {
+        // No list to choose from: the stored number is still shown below.
+    }
+    int index = cbCFGLingua->findData(selectedId);
+    if (index < 0) {
+        // A number the table does not hold (any more): kept, and said so.
+        cbCFGLingua->addItem(QStringLiteral("n. %1 (non in tabella)").arg(selectedId), selectedId);
+        index = cbCFGLingua->count() - 1;
+    }
+    cbCFGLingua->setCurrentIndex(index);
+}
+
+void PreferencesPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Languages added on "Tabelle" meanwhile can be chosen; the choice not yet confirmed stays.
+    const QVariant chosen = cbCFGLingua->currentData();
+    FillLanguages(chosen.isValid() ? chosen.toInt() : prefs().DefaultLingua);
 }
 
 void PreferencesPage::ApplyCommerceMode(bool commerce)
@@ -348,8 +389,23 @@ void PreferencesPage::sbDatabaseClick()
         eCFGDatabase->setText(location);
 }
 
+namespace {
+
+// The busy cursor while a catalogue is closed and opened (seconds on a large one).
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
 void PreferencesPage::bOpenDatabaseClick()
 {
+    const BusyCursor busy;
     if (m_database.OpenDatabase(eCFGDatabase->text())) {
         const QSignalBlocker block(cbCFGRememberDatabase);
         cbCFGRememberDatabase->setChecked(false);

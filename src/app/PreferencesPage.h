@@ -5,6 +5,7 @@
 #include "catalogue/DatabaseCommands.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QToolButton;
 class TArc;
 class TVersionStaticText;
@@ -31,8 +33,10 @@ public:
     // "Conferma": read, save everything, then confirmed() (apply and refresh);
     // a settings file that cannot be written is reported.
     void bCFGConfermaClick();
-    // The covers folder of a picture the user picks, into eCFGPath.
+    // The covers folder the user picks (an empty one too), into eCFGPath.
     void sbPathClick();
+    // The languages by name, the one numbered SELECTEDID chosen.
+    void FillLanguages(int selectedId);
     // The shop controls, shown only in commerce mode.
     void ApplyCommerceMode(bool commerce);
 
@@ -43,9 +47,14 @@ public:
 
     DatabaseCommands &Database() { return m_database; }
 
-    QLineEdit *eCFGLingua, *eCFGPath, *eCFGMySQLServer, *ecfgMySQLDatabase, *ecfgMySQLPrefix, *ecfgMySQLUsername,
-        *ecfgMySQLPassword, *ecfgMySQLHTTPUrl, *ecfgMySQLHTTPUser, *ecfgMySQLHTTPPass, *ecfgMySQLPort, *ecfgFTPServer,
-        *ecfgFTPFilePath, *ecfgFTPUsername, *ecfgFTPPassword, *eCFGSito, *eCFGCatalogo, *eCFGDatabase;
+    // The folder dialog of the covers button (caption, start folder; empty
+    // when cancelled). Qt's own by default; tests answer for the user.
+    std::function<QString(const QString &caption, const QString &start)> ChooseFolder;
+
+    QComboBox *cbCFGLingua;
+    QLineEdit *eCFGPath, *eCFGMySQLServer, *ecfgMySQLDatabase, *ecfgMySQLPrefix, *ecfgMySQLUsername, *ecfgMySQLPassword,
+        *ecfgMySQLHTTPUrl, *ecfgMySQLHTTPUser, *ecfgMySQLHTTPPass, *ecfgMySQLPort, *ecfgFTPServer, *ecfgFTPFilePath,
+        *ecfgFTPUsername, *ecfgFTPPassword, *eCFGSito, *eCFGCatalogo, *eCFGDatabase;
     QLabel *lCFGSito, *lCFGCatalogo;
     QComboBox *cbcfgMySQLProtocol;
     QCheckBox *cbCFGAutoEdit, *cbPrenotatiSito, *cbPrenotatiLista, *cbcfgFTPPassivo, *cbcfgFTPSSL, *cbOnlyFirst,
@@ -57,6 +66,9 @@ public:
     // "Correggi copertine" and the prefix it removes: shown with Debug only.
     QPushButton *bUtilCopertine;
     QLineEdit *eUtilCopertine;
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 signals:
     // After "Conferma" saved: the main window applies the preferences and refreshes the list.

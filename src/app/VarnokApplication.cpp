@@ -1,6 +1,7 @@
 #include "app/VarnokApplication.h"
 
 #include "app/ErrorReporter.h"
+#include "app/QtItalianGaps.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -20,6 +21,8 @@ QTranslator *VarnokApplication::LoadQtItalian(QObject *owner)
         return nullptr;
     }
     QCoreApplication::installTranslator(qt);
+    // Installed last, asked first: only for the texts the file above lacks.
+    QCoreApplication::installTranslator(new QtItalianGaps(qt));
     return qt;
 }
 

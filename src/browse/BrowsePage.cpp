@@ -2,8 +2,12 @@
 
 #include "browse/ColumnLayoutWindow.h"
 #include "browse/logic/BrowseFilters.h"
+#include "catalogue/CatalogueSql.h"
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/data/SqlText.h"
+#include "core/Config.h"
+#include "core/IniFile.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DataSetModel.h"
 
@@ -16,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -205,8 +211,11 @@ BrowsePage::~BrowsePage()
     // The data module outlives the page: its hooks must not call into it.
     m_arc.OnBrowseCount = nullptr;
     m_arc.VisibleBrowseRows = nullptr;
-    m_arc.Varnok.OnLongRun = nullptr;
+    DataSet &list = m_arc.Varnok;
+    list.BeforeOpen = list.AfterOpen = list.BeforeClose = list.BeforeRefresh = list.AfterRefresh = nullptr;
     m_arc.Varnok.SetBackgroundKeys(false);
+    if (m_reading)
+        QApplication::restoreOverrideCursor();
 }
 
 void BrowsePage::buildColumns()
@@ -220,6 +229,9 @@ void BrowsePage::buildColumns()
             col.PickList = kReadStates;
         else if (col.FieldName == QLatin1String("ANTOLOGIA"))
             col.PickList = {QStringLiteral("NO"), QStringLiteral("SI")};
+        else if (col.FieldName == QLatin1String("NUMCOLL"))
+            for (const char *e : catalogue_sql::SeriesNumberOrder)
+                col.SortExpressions << QString::fromLatin1(e);
         columns.push_back(col);
     }
     GLibri->SetColumns(columns);
@@ -230,12 +242,21 @@ void BrowsePage::wireDataModule()
     // A long list statement leaves the window painting and the filters
     // usable; a filter changed meanwhile replaces the one still running.
     m_arc.Varnok.SetBackgroundKeys(true);
-    m_arc.Varnok.OnLongRun = [](bool running) {
-        if (running)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    // A list being read says so until its rows are there, not "0" like an empty one.
+    DataSet &list = m_arc.Varnok;
+    list.BeforeClose = [this](DataSet &) { keepRowsPicture(); };
+    list.BeforeOpen = list.BeforeRefresh = [this](DataSet &) { beginReading(); };
+    list.AfterOpen = list.AfterRefresh = [this](DataSet &) { endReading(); };
+    m_readingWatch = new QTimer(this);
+    m_readingWatch->setInterval(100);
+    connect(m_readingWatch, &QTimer::timeout, this, [this] {
+        if (!m_arc.Varnok.Opening())
+            endReading();
+    });
+    m_oldRows = new QLabel(GLibri->viewport());
+    m_oldRows->setObjectName(QStringLiteral("lbRigheLette"));
+    m_oldRows->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_oldRows->hide();
     m_arc.OnBrowseCount = [this](int) { showCount(); };
     // Rows come and go without a state change: open, refresh, a saved item, a filter.
     connect(&m_arc.DSLibriBrowse, &DataSource::dataEvent, this, [this](DataEvent e, Field *) {
@@ -255,7 +276,53 @@ void BrowsePage::wireDataModule()
 void BrowsePage::showCount()
 {
     DataSet &list = m_arc.Varnok;
-    stNumero->setText(QString::number(list.Active() ? list.RecordCount() : 0));
+    if (m_reading)
+        stNumero->setText(QStringLiteral("Ricerca in corso..."));
+    else
+        stNumero->setText(QString::number(list.Active() ? list.RecordCount() : 0));
+}
+
+void BrowsePage::keepRowsPicture()
+{
+    // Taken before the rows go: what the user was looking at.
+    DataSet &list = m_arc.Varnok;
+    if (m_reading || !GLibri->isVisible() || !list.Active() || list.IsEmpty())
+        return;
+    QImage shot = GLibri->viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    shot = shot.convertToFormat(QImage::Format_ARGB32);
+    QPainter veil(&shot);
+    veil.fillRect(shot.rect(), QColor(255, 255, 255, 120));
+    veil.end();
+    m_rowsPicture = QPixmap::fromImage(shot);
+}
+
+void BrowsePage::beginReading()
+{
+    if (m_reading)
+        return;
+    m_reading = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_rowsPicture.isNull() && GLibri->isVisible()) {
+        m_oldRows->setPixmap(m_rowsPicture);
+        m_oldRows->setGeometry(GLibri->viewport()->rect());
+        m_oldRows->show();
+        m_oldRows->raise();
+    }
+    showCount();
+    m_readingWatch->start();
+}
+
+void BrowsePage::endReading()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    m_readingWatch->stop();
+    m_oldRows->hide();
+    m_oldRows->clear();
+    m_rowsPicture = QPixmap();
+    QApplication::restoreOverrideCursor();
+    showCount();
 }
 
 void BrowsePage::FillStatusEntries(bool commerce)
@@ -367,6 +434,80 @@ void BrowsePage::Nascondicolonne1Click()
     } catch (const std::exception &) {
         // The window does not open (the grid's columns changed under it).
     }
+}
+
+namespace {
+
+const QString kListSection = QStringLiteral("ListaLibri");
+
+} // namespace
+
+void BrowsePage::SaveListState()
+{
+    try {
+        // Every column in its place, a hidden one marked "-". Outside commerce
+        // mode the program, not the user, hides the commerce columns.
+        const bool commerce = prefs().Commercio;
+        QStringList columns;
+        for (const DBGridColumn &c : GLibri->Columns()) {
+            const bool hiddenByUser = !c.Visible && (commerce || !IsCommerceField(c.FieldName));
+            columns << (hiddenByUser ? QStringLiteral("-") : QString()) + c.FieldName;
+        }
+        IniFile &ini = settingsFile();
+        IniFile::Batch batch(ini);
+        ini.writeString(kListSection, QStringLiteral("Colonne"), columns.join(QLatin1Char('|')));
+        ini.writeString(kListSection, QStringLiteral("Ordine"), GLibri->SortField());
+        ini.writeInt(kListSection, QStringLiteral("Decrescente"), GLibri->SortDescending() ? 1 : 0);
+        batch.commit();
+    } catch (const std::exception &) {
+        // A convenience: a settings file that cannot be written keeps the list as it was saved before.
+    }
+}
+
+void BrowsePage::RestoreListState(bool commerce)
+{
+    const IniFile &ini = settingsFile();
+    const QStringList saved =
+        ini.readString(kListSection, QStringLiteral("Colonne")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (!saved.isEmpty()) {
+        // The saved columns in their order; any other (a column the list did not have then) after them.
+        std::vector<DBGridColumn> all = GLibri->dataModel()->columns();
+        std::vector<DBGridColumn> columns;
+        for (const QString &entry : saved) {
+            const bool hidden = entry.startsWith(QLatin1Char('-'));
+            const QString field = hidden ? entry.mid(1) : entry;
+            for (auto it = all.begin(); it != all.end(); ++it)
+                if (it->FieldName == field) {
+                    it->Visible = !hidden && (commerce || !IsCommerceField(field));
+                    columns.push_back(*it);
+                    all.erase(it);
+                    break;
+                }
+        }
+        if (!columns.empty()) {
+            columns.insert(columns.end(), all.begin(), all.end());
+            GLibri->SetColumns(columns);
+        }
+    }
+    const QString sortField = ini.readString(kListSection, QStringLiteral("Ordine"));
+    const int position = sortField.isEmpty() ? -1 : FindBrowseColumn(sortField);
+    if (position < 0 || m_arc.Varnok.Active())
+        return;
+    const bool descending = ini.readInt(kListSection, QStringLiteral("Decrescente"), 0) != 0;
+    // The order a title click gives, written by the column's expression since
+    // the list has no select-list positions before it opens.
+    QStringList order = GLibri->Column(position).SortExpressions;
+    if (order.isEmpty()) {
+        bool aliased = false;
+        for (const sqltext::SelectItem &item : sqltext::selectItems(m_arc.Varnok.SQL()))
+            aliased = aliased || item.alias.compare(sortField, Qt::CaseInsensitive) == 0;
+        order << (aliased ? sortField : QStringLiteral("LIBRI.") + sortField);
+    }
+    for (QString &o : order)
+        if (descending)
+            o += QStringLiteral(" DESC");
+    m_arc.Varnok.SetOrderBy(order.join(QStringLiteral(", ")));
+    GLibri->SetSortIndicator(position, descending);
 }
 
 int BrowsePage::FindBrowseColumn(const QString &fieldName) const

@@ -2,6 +2,7 @@
 // The "Libri" page: the command bar with the status filter, the keyword
 // filter button, the search by item number and the row counter; the browse
 // grid GLibri with its popup menu; the item editor under it.
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class TArc;
 class ItemEditor;
@@ -50,6 +52,13 @@ public:
     // Clears every column filter (status and keyword filters stay).
     void ClearColumnFilters();
 
+    // The list as the user left it, for the next start: the shown columns in
+    // their order and the last title sort (the widths are kept with every grid's).
+    void SaveListState();
+    // Puts the saved columns and sort back; before the list first opens, so
+    // that it opens once, in that order. Commerce columns stay hidden outside commerce mode.
+    void RestoreListState(bool commerce);
+
     // "&Imposta colonne...": the column layouts window, modal; errors opening it are ignored.
     void Nascondicolonne1Click();
     // The column layouts window, made on first use; made at the page's first
@@ -84,9 +93,19 @@ private:
     void refilter();
     void buildColumns();
     void wireDataModule();
-    // "Libri:" the rows of the browse list.
+    // "Libri:" the rows of the browse list, or "Ricerca in corso..." while it is read.
     void showCount();
+    // While the list is read: the busy cursor, the counter saying so, and
+    // the rows shown before greyed over the empty grid until the new ones come.
+    void beginReading();
+    void endReading();
+    void keepRowsPicture();
 
     TArc &m_arc;
     TFColonne *m_columns = nullptr;
+    bool m_reading = false;
+    QPixmap m_rowsPicture;
+    QLabel *m_oldRows = nullptr;
+    // Ends the reading state when the opening ended without its after-open step (an error).
+    QTimer *m_readingWatch = nullptr;
 };

@@ -127,6 +127,26 @@ QString DatabaseCommands::BackupFileName(const QString &baseName, const QDate &d
     return baseName + QLatin1Char(' ') + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".fdb");
 }
 
+QString DatabaseCommands::BackupTarget(const QString &folder, const QString &baseName, const QDateTime &now)
+{
+    const QDir dir(folder);
+    const QString day = dir.filePath(BackupFileName(baseName, now.date()));
+    if (!QFileInfo::exists(day))
+        return day;
+    const QString stem = baseName + QLatin1Char(' ') + now.toString(QStringLiteral("yyyyMMdd "));
+    for (const char *format : {"HHmm", "HHmmss"}) {
+        const QString path = dir.filePath(stem + now.toString(QString::fromLatin1(format)) + QStringLiteral(".fdb"));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    for (int n = 2;; ++n) {
+        const QString path =
+            dir.filePath(stem + now.toString(QStringLiteral("HHmmss")) + QStringLiteral("-%1.fdb").arg(n));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
 bool DatabaseCommands::OnServer()
 {
     return !CatalogueLocation::parse(prefs().CurrentDatabase, AppPaths::programFolder()).server.isEmpty();
@@ -223,13 +243,7 @@ bool DatabaseCommands::BackupDatabase(bool forced)
         const QDir folder(AppPaths::programFolder());
         folder.mkpath(QStringLiteral("backup"));
         const QString target =
-            folder.filePath(QStringLiteral("backup/") + BackupFileName(p.DatabaseBaseName, appClock().today()));
-        if (QFileInfo::exists(target)) {
-            userDialogs().message(QStringLiteral("Attenzione:"),
-                                  QStringLiteral("Esiste già un backup di oggi: ") + QDir::toNativeSeparators(target),
-                                  UserDialogs::Icon::Warning);
-            return false;
-        }
+            BackupTarget(folder.filePath(QStringLiteral("backup")), p.DatabaseBaseName, appClock().now());
         CopyCatalogue(source, target);
         p.LastBackup = appClock().today();
         return true;

@@ -4,6 +4,7 @@
 // itself once a week when the program ends). No widgets: the preferences
 // page calls these and shows their results.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,10 @@ public:
     static QString LocationOfFile(const QString &file, const QString &programFolder);
     // The backup copy's name: the base name, a blank, the date as yyyymmdd, ".fdb".
     static QString BackupFileName(const QString &baseName, const QDate &day);
+    // Where a backup made at NOW goes in FOLDER: the day's name for the first
+    // of the day; later ones add the time (hhmm, then hhmmss, then a number),
+    // so that no earlier copy is ever replaced.
+    static QString BackupTarget(const QString &folder, const QString &baseName, const QDateTime &now);
 
     // sbDatabase: the location of the file the user picks; empty when cancelled.
     QString ChooseFile() const;

@@ -73,11 +73,11 @@ void TArc::followBrowseRow()
         leaveEditedItem();
         return;
     }
-    // Only a move to another row counts: a redisplay on the same row (the
-    // delete rule looks at the neighbours and comes back) leaves the editor alone.
+    // The editor goes wherever it is not on the highlighted row: commands that
+    // write through the edit table (imports, bulk commands) leave it on
+    // another item while the list stays on its row, and a re-opened catalogue
+    // starts the edit table on its first stored row.
     const int id = idOf(Varnok);
-    if (id == m_lastBrowseId)
-        return;
     m_lastBrowseId = id;
     if (!TLibri.IsEmpty() && idOf(TLibri) == id)
         return;

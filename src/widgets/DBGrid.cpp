@@ -369,8 +369,27 @@ void DBGrid::SortByColumn(int position, bool descending)
         return;
     m_sortColumn = logical;
     m_sortDescending = descending;
-    GridSorter::sort(*ds, m_model->columns()[size_t(logical)].FieldName, descending, m_sortMode);
+    const DBGridColumn &column = m_model->columns()[size_t(logical)];
+    GridSorter::sort(*ds, column.FieldName, descending, m_sortMode, column.SortExpressions);
     horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(logical, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+QString DBGrid::SortField() const
+{
+    if (m_sortColumn < 0 || m_sortColumn >= int(m_model->columns().size()))
+        return {};
+    return m_model->columns()[size_t(m_sortColumn)].FieldName;
+}
+
+void DBGrid::SetSortIndicator(int position, bool descending)
+{
+    const int logical = logicalOf(position);
+    if (logical < 0)
+        return;
+    m_sortColumn = logical;
+    m_sortDescending = descending;
+    horizontalHeader()->setSortIndicatorShown(m_titleSort);
     horizontalHeader()->setSortIndicator(logical, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 

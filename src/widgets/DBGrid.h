@@ -79,6 +79,12 @@ public:
 
     // Sorts by the column at POSITION, as a title click does.
     void SortByColumn(int position, bool descending);
+    // The field and direction of the last title sort; empty when none.
+    QString SortField() const;
+    bool SortDescending() const { return m_sortDescending; }
+    // Shows and remembers a sort by the column at POSITION that the data set
+    // was given by other means (a saved order put back before it opens).
+    void SetSortIndicator(int position, bool descending);
 
     // Background of each row, read while the data set stands on that row.
     void SetRowColor(std::function<QColor(DataSet &)> rowColor);

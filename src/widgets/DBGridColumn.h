@@ -21,4 +21,7 @@ public:
     bool ReadOnly = false;
     // Texts offered by a drop-down in the cell; also what a coded column's filter text is looked up in.
     QStringList PickList;
+    // A title click sorting in the database orders by these expressions (each
+    // made descending as the click asks) instead of the column's position.
+    QStringList SortExpressions;
 };

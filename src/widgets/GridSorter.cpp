@@ -11,7 +11,8 @@ QString GridSorter::orderByPosition(const DataSet &dataSet, const QString &field
     return QString::number(f->Index() + 1) + (descending ? QStringLiteral(" DESC") : QString());
 }
 
-bool GridSorter::sort(DataSet &dataSet, const QString &fieldName, bool descending, Mode mode)
+bool GridSorter::sort(DataSet &dataSet, const QString &fieldName, bool descending, Mode mode,
+                      const QStringList &expressions)
 {
     auto *query = dynamic_cast<SqlQuery *>(&dataSet);
     if (!query || mode == Mode::InMemory) {
@@ -21,7 +22,11 @@ bool GridSorter::sort(DataSet &dataSet, const QString &fieldName, bool descendin
     dataSet.CheckBrowseMode();
     const bool wasActive = dataSet.Active();
     try {
-        const QString order = orderByPosition(dataSet, fieldName, descending);
+        QStringList parts;
+        for (const QString &e : expressions)
+            parts << e + (descending ? QStringLiteral(" DESC") : QString());
+        const QString order =
+            parts.isEmpty() ? orderByPosition(dataSet, fieldName, descending) : parts.join(QStringLiteral(", "));
         if (order.isEmpty())
             throw DataError(QStringLiteral("Field '%1' not found").arg(fieldName));
         query->SetOrderBy(order);

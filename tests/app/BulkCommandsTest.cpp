@@ -74,18 +74,18 @@ TEST_F(BulkCommandsTest, MenuEntriesInOrderFollowCommerceMode)
         for (QAction *a : main->pmExtra->actions())
             if (a->isVisible() && !a->isSeparator())
                 visible << a->text();
-        const QStringList expected =
-            commerce ? QStringList{QStringLiteral("1 - Pulisci \"Novità\""),
-                                   QStringLiteral("2 - Cancella libri"),
-                                   QStringLiteral("3 - Statistiche vendite"),
-                                   QStringLiteral("5 - Metti in vendita i nascosti"),
-                                   QStringLiteral("6 - Importa da Excel..."),
-                                   QStringLiteral("7 - Importa da altro Varnok..."),
-                                   QStringLiteral("8 - Metti i prenotati come venduti"),
-                                   QStringLiteral("Avanzamento automatico dopo conferma")}
-                     : QStringList{QStringLiteral("2 - Cancella libri"), QStringLiteral("6 - Importa da Excel..."),
-                                   QStringLiteral("7 - Importa da altro Varnok..."),
-                                   QStringLiteral("Avanzamento automatico dopo conferma")};
+        const QStringList expected = commerce ? QStringList{QStringLiteral("1 - Pulisci \"Novità\""),
+                                                            QStringLiteral("2 - Cancella libri"),
+                                                            QStringLiteral("3 - Statistiche vendite"),
+                                                            QStringLiteral("5 - Metti in vendita i nascosti"),
+                                                            QStringLiteral("6 - Importa da testo (CSV)..."),
+                                                            QStringLiteral("7 - Importa da altro Varnok..."),
+                                                            QStringLiteral("8 - Metti i prenotati come venduti"),
+                                                            QStringLiteral("Avanzamento automatico dopo conferma")}
+                                              : QStringList{QStringLiteral("2 - Cancella libri"),
+                                                            QStringLiteral("6 - Importa da testo (CSV)..."),
+                                                            QStringLiteral("7 - Importa da altro Varnok..."),
+                                                            QStringLiteral("Avanzamento automatico dopo conferma")};
         EXPECT_EQ(visible, expected);
         EXPECT_EQ(main->Browse->sbExtra->toolTip(), QStringLiteral("Comandi extra!"));
         main.reset();

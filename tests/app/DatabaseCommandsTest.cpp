@@ -3,6 +3,9 @@
 
 #include "app/PreferencesPage.h"
 #include "catalogue/DatabaseCommands.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbStatement.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "core/IniFile.h"
 
 #include <QCheckBox>
@@ -15,8 +18,6 @@
 
 class DatabaseTest : public MainWindowTest
 {
-protected:
-    QString backupFile() const { return dir.file(QStringLiteral("backup/libri 20310303.fdb")); }
 };
 
 TEST_F(DatabaseTest, ChosenFileBecomesALocationRelativeToTheProgramFolder)
@@ -108,23 +109,37 @@ TEST_F(DatabaseTest, CreateEmptyDatabaseCopiesTheTemplateOnlyToANewName)
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Errore:|Non sono riuscito a creare il nuovo database.")});
 }
 
-TEST_F(DatabaseTest, SecondBackupOnTheSameDayIsRefusedInItalian)
+TEST_F(DatabaseTest, LaterBackupsOfTheDayAddTheTimeAndKeepEveryEarlierCopy)
 {
     TFMain &w = startMain();
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("backup")));
-    w.Preferenze->bBackup->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Attenzione:|Il backup è stato eseguito!")});
-    EXPECT_TRUE(QFile::exists(backupFile()));
+    // Each backup holds one item more than the one before.
+    const QStringList names = {QStringLiteral("libri 20310303.fdb"), QStringLiteral("libri 20310303 1000.fdb"),
+                               QStringLiteral("libri 20310303 100000.fdb"),
+                               QStringLiteral("libri 20310303 100000-2.fdb")};
+    for (int n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n].toStdString());
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (%1, 'T', 0, 0, 0)")
+                 .arg(n + 1));
+        dialogs.clear();
+        w.Preferenze->bBackup->click();
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Attenzione:|Il backup è stato eseguito!")});
+        EXPECT_TRUE(arc->Connected());
+        EXPECT_TRUE(arc->Varnok.Active());
+    }
     EXPECT_EQ(prefs().LastBackup, clock.today());
-    EXPECT_TRUE(arc->Connected());
-    EXPECT_TRUE(arc->Varnok.Active());
-
-    dialogs.clear();
-    w.Preferenze->bBackup->click();
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("Attenzione:"));
-    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Esiste già un backup di oggi: ") + backupFile());
-    EXPECT_TRUE(arc->Connected());
+    for (int n = 0; n < names.size(); ++n) {
+        fb::Connection copy;
+        copy.attach(QString(), dir.file(QStringLiteral("backup/") + names[n]), {QStringLiteral("SYSDBA"), QString()});
+        fb::Transaction tr(copy);
+        tr.start();
+        fb::Statement st(tr, QStringLiteral("SELECT COUNT(*) FROM LIBRI"));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        EXPECT_EQ(st.value(0).toInt(), n + 1) << names[n].toStdString();
+        st.close();
+        tr.commit();
+    }
 }
 
 TEST_F(DatabaseTest, WeeklyOfferAtProgramEnd)

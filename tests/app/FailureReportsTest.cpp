@@ -100,7 +100,6 @@ TEST_F(FailureReportsTest, ConfermaWithANonNumberChangesNothingAndSaysWhich)
         QLineEdit *edit;
         const char *typed, *label;
     } cases[] = {
-        {p->eCFGLingua, "abc", "\"Lingua\""},
         {p->ecfgMySQLPort, "33o6", "\"Porta\""},
     };
     for (const auto &c : cases) {
@@ -137,7 +136,8 @@ TEST_F(FailureReportsTest, ConfermaSaysWhenTheSettingsFileCannotBeWritten)
     const QString unwritable = dir.file(QStringLiteral("non-esiste/varnok.ini"));
     SetSettingsPath(unwritable);
     p->ShowPreferences();
-    p->eCFGLingua->setText(QStringLiteral("3"));
+    p->cbCFGLingua->setCurrentIndex(p->cbCFGLingua->findData(3));
+    ASSERT_GE(p->cbCFGLingua->currentIndex(), 0);
     QTest::mouseClick(p->bCFGConferma, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("Non sono riuscito a scrivere le preferenze nel file")))

@@ -15,10 +15,13 @@
 #include "images/ImageView.h"
 #include "widgets/DBGrid.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,10 +32,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QWheelEvent>
 #include <csignal>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -104,7 +109,7 @@ TEST_F(MainWindowTest, CommerceModeDecidesPagesColumnsAndStateNames)
     }
 }
 
-TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderTheRaisersName)
+TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderAnItalianCaption)
 {
     QWidget named;
     named.setObjectName(QStringLiteral("GLibri"));
@@ -113,6 +118,10 @@ TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderTheRaisersName)
     QWidget viewport(&named);
     viewport.setObjectName(QStringLiteral("qt_scrollarea_viewport"));
     QLineEdit inner(&viewport);
+    // A navigator's button: named for the program, hinted for the user.
+    QToolButton post;
+    post.setObjectName(QStringLiteral("POST"));
+    post.setToolTip(QStringLiteral("Conferma"));
     const struct
     {
         QObject *raiser;
@@ -121,9 +130,12 @@ TEST_F(MainWindowTest, ErrorReachingTheLoopIsShownUnderTheRaisersName)
     } cases[] = {
         {&named,
          [] { throw DataError(QStringLiteral("Campo obbligatorio")); },
-         {QStringLiteral("GLibri|Campo obbligatorio")}},
-        {&unnamed, [] { throw std::runtime_error("boom"); }, {QStringLiteral("QPushButton|boom")}},
-        {&inner, [] { throw std::runtime_error("dentro"); }, {QStringLiteral("GLibri|dentro")}},
+         {QStringLiteral("Errore:|Campo obbligatorio")}},
+        {&unnamed, [] { throw std::runtime_error("boom"); }, {QStringLiteral("Errore:|boom")}},
+        {&inner, [] { throw std::runtime_error("dentro"); }, {QStringLiteral("Errore:|dentro")}},
+        {&post,
+         [] { throw DataError(QStringLiteral("Manca la parola")); },
+         {QStringLiteral("Conferma|Manca la parola")}},
         {&named, [] { Abort(); }, {}},
     };
     for (const auto &c : cases) {
@@ -229,7 +241,11 @@ TEST(QtUserDialogsTest, SaveNameWithoutExtensionTakesTheChosenTypes)
 TEST_F(MainWindowTest, ConfermaTakesTheControlsOnlyWhenEveryNumberIsOne)
 {
     TFMain &w = startMain();
+    w.show();
     PreferencesPage *p = w.Preferenze;
+    // The default language is chosen by name among the catalogue's languages.
+    EXPECT_EQ(p->cbCFGLingua->currentText(), QStringLiteral("Italiano"));
+    EXPECT_EQ(p->cbCFGLingua->findText(QStringLiteral("Tedesco")) >= 0, true);
     const struct
     {
         QString lingua, port, ftpFolder, covers;
@@ -237,19 +253,19 @@ TEST_F(MainWindowTest, ConfermaTakesTheControlsOnlyWhenEveryNumberIsOne)
         QString expFtp, expCovers;
     } cases[] = {
         // A bad number takes nothing: everything keeps its value, the file is not written.
-        {QStringLiteral("abc"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 1, 0,
+        {QStringLiteral("Tedesco"), QStringLiteral("abc"), QStringLiteral("img"), QStringLiteral("covers"), 1, 0,
          QString(), QString()},
-        {QStringLiteral("4"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 4, 3306,
+        {QStringLiteral("Tedesco"), QStringLiteral("3306"), QStringLiteral("img"), QStringLiteral("covers"), 4, 3306,
          QStringLiteral("img/"), QStringLiteral("covers/")},
-        {QStringLiteral("5"), QStringLiteral("3307"), QStringLiteral("img/"), QStringLiteral("c/"), 5, 3307,
+        {QStringLiteral("Spagnolo"), QStringLiteral("3307"), QStringLiteral("img/"), QStringLiteral("c/"), 5, 3307,
          QStringLiteral("img/"), QStringLiteral("c/")},
-        {QStringLiteral("6"), QStringLiteral("x"), QStringLiteral("pics"), QStringLiteral("d"), 5, 3307,
+        {QStringLiteral("Latino"), QStringLiteral("x"), QStringLiteral("pics"), QStringLiteral("d"), 5, 3307,
          QStringLiteral("img/"), QStringLiteral("c/")},
-        {QStringLiteral("7"), QStringLiteral("1"), QString(), QString(), 7, 1, QStringLiteral("/"), QString()},
+        {QStringLiteral("Inglese"), QStringLiteral("1"), QString(), QString(), 2, 1, QStringLiteral("/"), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lingua.toStdString());
-        p->eCFGLingua->setText(c.lingua);
+        p->cbCFGLingua->setCurrentIndex(p->cbCFGLingua->findText(c.lingua));
         p->ecfgMySQLPort->setText(c.port);
         p->ecfgFTPFilePath->setText(c.ftpFolder);
         p->eCFGPath->setText(c.covers);
@@ -267,9 +283,34 @@ TEST_F(MainWindowTest, ConfermaTakesTheControlsOnlyWhenEveryNumberIsOne)
         }
     }
     // "Annulla" puts back what was confirmed.
-    p->eCFGLingua->setText(QStringLiteral("99"));
+    p->cbCFGLingua->setCurrentIndex(p->cbCFGLingua->findText(QStringLiteral("Latino")));
     p->bCFGAnnulla->click();
-    EXPECT_EQ(p->eCFGLingua->text(), QStringLiteral("7"));
+    EXPECT_EQ(p->cbCFGLingua->currentText(), QStringLiteral("Inglese"));
+
+    // A stored number the table does not hold is shown as such and kept.
+    prefs().DefaultLingua = 99;
+    p->bCFGAnnulla->click();
+    EXPECT_EQ(p->cbCFGLingua->currentText(), QStringLiteral("n. 99 (non in tabella)"));
+    p->bCFGConferma->click();
+    EXPECT_EQ(prefs().DefaultLingua, 99);
+}
+
+TEST_F(MainWindowTest, CoversFolderButtonChoosesAFolderEvenAnEmptyOne)
+{
+    TFMain &w = startMain();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("copertine")));
+    QStringList asked;
+    QString answer = dir.file(QStringLiteral("copertine"));
+    w.Preferenze->ChooseFolder = [&](const QString &caption, const QString &) {
+        asked << caption;
+        return std::exchange(answer, QString());
+    };
+    w.Preferenze->sbPath->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Scegli la cartella delle immagini")});
+    EXPECT_EQ(w.Preferenze->eCFGPath->text(), dir.file(QStringLiteral("copertine/")));
+    // Cancelled: the text stays.
+    w.Preferenze->sbPath->click();
+    EXPECT_EQ(w.Preferenze->eCFGPath->text(), dir.file(QStringLiteral("copertine/")));
 }
 
 TEST_F(MainWindowTest, ConfermaAppliesAutoEdit)
@@ -309,6 +350,9 @@ TEST(QtItalian, QuestionsAndFileDialogsSpeakItalian)
     auto *lookIn = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
     ASSERT_NE(lookIn, nullptr);
     EXPECT_EQ(lookIn->text(), QStringLiteral("Cerca in:"));
+    // The kind column of the file list, which Qt's own Italian leaves in English.
+    const QAbstractFileIconProvider kinds;
+    EXPECT_EQ(kinds.type(QFileInfo(QDir::tempPath())), QStringLiteral("Cartella"));
     QCoreApplication::removeTranslator(qt);
     delete qt;
 }

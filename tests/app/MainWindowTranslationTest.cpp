@@ -43,7 +43,7 @@ TEST_F(MainWindowTest, EveryCaptionGetsAKeyAndLaterWindowsAreTranslatedToo)
     ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
     lang.write("[Traslated]\n"
                "FMain_eTitolo_Label=Title\n"
-               "FMain_eCFGLingua_Label=Language\n"
+               "FMain_cbCFGLingua_Label=Language\n"
                "FMain_tsParole_QLabel1=Available words\n"
                "FMain_tsLibri=Books\n"
                "FDataMerge_bAnnulla=Cancel\n");
@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, EveryCaptionGetsAKeyAndLaterWindowsAreTranslatedToo)
     // Editor caption, preferences form label, link page caption, page tab.
     ASSERT_NE(labelFor(&w, QStringLiteral("eTitolo")), nullptr);
     EXPECT_EQ(labelFor(&w, QStringLiteral("eTitolo"))->text(), QStringLiteral("Title"));
-    EXPECT_EQ(labelFor(&w, QStringLiteral("eCFGLingua"))->text(), QStringLiteral("Language"));
+    EXPECT_EQ(labelFor(&w, QStringLiteral("cbCFGLingua"))->text(), QStringLiteral("Language"));
     EXPECT_NE(labelWithin(w.findChild<QWidget *>(QStringLiteral("tsParole")), QStringLiteral("Available words")),
               nullptr);
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("Books"));

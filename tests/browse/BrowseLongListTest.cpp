@@ -1,10 +1,12 @@
 // A catalogue whose browse statement takes a while: the window keeps
-// working while it runs, shows the busy cursor, and a second status change
-// made meanwhile replaces the first.
+// working while it runs, shows the busy cursor, says that the list is being
+// read instead of counting 0, keeps the old rows greyed, and a second status
+// change made meanwhile replaces the first.
 #include "support/MainWindowFixture.h"
 
 #include "browse/BrowsePage.h"
 #include "catalogue/fb/FbStatement.h"
+#include "widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,11 +60,17 @@ TEST_F(BrowseLongListTest, TheWindowWorksWhileTheListIsReadAndTheLastStatusWins)
 
     bool fired = false, listOpening = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
+    QString counter;
+    bool oldRowsGreyed = false;
+    auto *oldRows = main->Browse->GLibri->findChild<QLabel *>(QStringLiteral("lbRigheLette"));
+    ASSERT_NE(oldRows, nullptr);
     QTimer::singleShot(0, main.get(), [&] {
         fired = true;
         listOpening = arc->Varnok.Opening();
         if (const QCursor *c = QApplication::overrideCursor())
             cursor = c->shape();
+        counter = main->Browse->stNumero->text();
+        oldRowsGreyed = oldRows->isVisible() && !oldRows->pixmap().isNull();
         main->repaint();
         QTest::keyClick(status, Qt::Key_Down); // "Venduto", while "Prenotato" is still read
     });
@@ -71,7 +79,10 @@ TEST_F(BrowseLongListTest, TheWindowWorksWhileTheListIsReadAndTheLastStatusWins)
     EXPECT_TRUE(fired);
     EXPECT_TRUE(listOpening);
     EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(counter, QStringLiteral("Ricerca in corso..."));
+    EXPECT_TRUE(oldRowsGreyed);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(oldRows->isVisible());
     EXPECT_EQ(status->currentIndex(), 3);
     QList<int> ids = browseIds();
     std::sort(ids.begin(), ids.end());

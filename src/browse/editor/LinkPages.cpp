@@ -62,7 +62,8 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     m_keywords = new QWidget(owner);
     m_keywords->setObjectName(QStringLiteral("tsParole"));
     m_parole = grid(m_keywords, QStringLiteral("gParole"), &arc.DSParole, DBGridColumn(QStringLiteral("PAROLA")));
-    m_parole->SetReadOnly(true);
+    // The words are made and corrected here; a double-click adds the word to the item instead of editing it.
+    m_parole->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_paroleLibri = grid(m_keywords, QStringLiteral("gParoleLibri"), &arc.DSParoleLibri,
                          DBGridColumn(QStringLiteral("cParola"), QStringLiteral("PAROLE CHIAVE")));
     QToolButton *include = NamedToolButton(m_keywords, QStringLiteral("sbParoleIncludi"), QStringLiteral(">"),
@@ -75,9 +76,17 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     buttons->addWidget(exclude);
     buttons->addStretch(1);
     auto *kh = new QHBoxLayout(m_keywords);
-    kh->addWidget(box(m_keywords, QStringLiteral("Parole disponibili"), m_parole,
-                      navigator(m_keywords, QStringLiteral("dbnParole"), &arc.DSParole, all)),
-                  1);
+    TDBVerticalNavigator *wordsNavigator = navigator(m_keywords, QStringLiteral("dbnParole"), &arc.DSParole, all);
+    // A new word is typed straight into its row.
+    wordsNavigator->BeforeAction = [this](TDBVerticalNavigator &, NavButton b) {
+        if (b == NavButton::Insert)
+            m_parole->setFocus();
+    };
+    wordsNavigator->OnClick = [this](TDBVerticalNavigator &, NavButton b) {
+        if (b == NavButton::Insert && m_parole->currentIndex().isValid())
+            m_parole->edit(m_parole->currentIndex());
+    };
+    kh->addWidget(box(m_keywords, QStringLiteral("Parole disponibili"), m_parole, wordsNavigator), 1);
     kh->addLayout(buttons);
     kh->addWidget(box(m_keywords, QStringLiteral("Parole chiave"), m_paroleLibri,
                       navigator(m_keywords, QStringLiteral("dbnParoleLibri"), &arc.DSParoleLibri, insertDelete)),
@@ -121,11 +130,15 @@ bool LinkPages::eventFilter(QObject *watched, QEvent *event)
 
 void LinkPages::gParoleDblClick()
 {
-    m_commands.IncludeKeyword();
+    sbParoleIncludiClick();
 }
 
 void LinkPages::sbParoleIncludiClick()
 {
+    // A word just typed is stored before the item takes it (a failure is reported by the caller's error box).
+    SqlTable &words = m_arc.TParole;
+    if (words.Active() && (words.State() == DataSetState::Insert || words.State() == DataSetState::Edit))
+        words.Post();
     m_commands.IncludeKeyword();
 }
 

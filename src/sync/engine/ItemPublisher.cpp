@@ -55,11 +55,13 @@ QString ItemPublisher::StateName(int state)
     return StateNames().at(index);
 }
 
-QString ItemPublisher::AuthorText(const QString &name, int role, const QStringList &shortNames)
+QString ItemPublisher::AuthorText(const QString &name, int roleCode, const QStringList &shortNames)
 {
-    if (role < 0 || role >= shortNames.size())
-        throw std::runtime_error(QStringLiteral("List index out of bounds (%1)").arg(role).toStdString());
-    return name + QStringLiteral(" (") + shortNames.at(role) + QLatin1Char(')');
+    if (roleCode < 0 || roleCode >= shortNames.size())
+        throw std::runtime_error(QStringLiteral("List index out of bounds (%1)").arg(roleCode).toStdString());
+    // A role without an abbreviation shows the name alone, never "()" on the shop.
+    const QString role = shortNames.at(roleCode).trimmed();
+    return role.isEmpty() ? name : name + QStringLiteral(" (") + role + QLatin1Char(')');
 }
 
 bool ItemPublisher::Differs(const QVariant &stored, const QVariant &wanted)

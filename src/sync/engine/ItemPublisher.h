@@ -28,8 +28,9 @@ public:
     static const QStringList &StateNames();
     // The name of a state code; throws for a code the list cannot name.
     static QString StateName(int state);
-    // NAME " (" abbreviation ")"; throws for a role beyond the list.
-    static QString AuthorText(const QString &name, int role, const QStringList &shortNames);
+    // NAME " (" abbreviation ")", or NAME alone when the role has no
+    // abbreviation; throws for a role beyond the list.
+    static QString AuthorText(const QString &name, int roleCode, const QStringList &shortNames);
     // Whether a stored value differs from the one to write: text exactly,
     // numbers by value, NULL read as empty text or 0.
     static bool Differs(const QVariant &stored, const QVariant &wanted);

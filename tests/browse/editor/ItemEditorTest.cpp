@@ -7,8 +7,11 @@
 #include "widgets/DBLookupComboBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -263,3 +266,40 @@ TEST_F(ItemEditorTest, ALetterInTheAuthorGridOpensTheNameDropDown)
 }
 
 } // namespace
+
+TEST_F(ItemEditorTest, ANewKeywordIsTypedInItsOwnGridAndGivenToTheItem)
+{
+    addItems(1);
+    makeEditor();
+    auto *words = editor->findChild<DBGrid *>(QStringLiteral("gParole"));
+    auto *wordsNavigator = editor->findChild<TDBVerticalNavigator *>(QStringLiteral("dbnParole"));
+    ASSERT_TRUE(words && wordsNavigator);
+    for (QWidget *page = words; page && page->parentWidget(); page = page->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+            tabs->setCurrentWidget(page);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+
+    // "+" of "Parole disponibili" opens the new row's cell for typing.
+    QTest::mouseClick(wordsNavigator->button(NavButton::Insert), Qt::LeftButton);
+    ASSERT_EQ(arc->TParole.State(), DataSetState::Insert);
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr);
+    // What the cell hands to the grid when the word is confirmed (the grid was read-only before).
+    ASSERT_TRUE(words->model()->setData(words->currentIndex(), QStringLiteral("giallo")));
+    words->closePersistentEditor(words->currentIndex());
+    QTest::mouseClick(wordsNavigator->button(NavButton::Post), Qt::LeftButton);
+    ASSERT_EQ(arc->TParole.State(), DataSetState::Browse);
+
+    // Given to the item being edited.
+    arc->TLibri.Edit();
+    QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("sbParoleIncludi")), Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLE WHERE PAROLA = 'giallo'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI JOIN PAROLE ON PAROLE.ID = PAROLELIBRI.PAROLA "
+                                   "WHERE PAROLE.PAROLA = 'giallo' AND PAROLELIBRI.LIBRO = 1")),
+              1);
+
+    // A double-click on a word gives it to the item; it does not open the word for editing.
+    EXPECT_FALSE(words->editTriggers() & QAbstractItemView::DoubleClicked);
+}

@@ -70,10 +70,12 @@ TEST(SyncRules, ComparisonNamesAndAuthors)
     EXPECT_EQ(ItemPublisher::StateName(7), "Da vendere + Prenotato");
     EXPECT_THROW(ItemPublisher::StateName(8), std::exception);
 
-    const QStringList roles = {QString(), QStringLiteral("cur.")};
-    EXPECT_EQ(ItemPublisher::AuthorText(QStringLiteral("Eco"), 0, roles), "Eco ()");
+    // A role without an abbreviation (empty or blank) adds no brackets.
+    const QStringList roles = {QString(), QStringLiteral("cur."), QStringLiteral("  ")};
+    EXPECT_EQ(ItemPublisher::AuthorText(QStringLiteral("Eco"), 0, roles), "Eco");
+    EXPECT_EQ(ItemPublisher::AuthorText(QStringLiteral("Eco"), 2, roles), "Eco");
     EXPECT_EQ(ItemPublisher::AuthorText(QStringLiteral("Eco"), 1, roles), "Eco (cur.)");
-    EXPECT_THROW(ItemPublisher::AuthorText(QStringLiteral("Eco"), 2, roles), std::exception);
+    EXPECT_THROW(ItemPublisher::AuthorText(QStringLiteral("Eco"), 3, roles), std::exception);
     EXPECT_EQ(ItemPublisher::AuthorDeleteStatement(QStringLiteral("p_"), 42),
               "DELETE FROM p_field_data_field_libri_autore WHERE p_field_data_field_libri_autore.entity_id = 42");
 }

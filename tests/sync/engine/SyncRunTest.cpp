@@ -67,13 +67,13 @@ TEST_P(SyncRouteTest, PublishesUpdatesAndWithdrawsProducts)
               3);
     EXPECT_EQ(shopValue(QStringLiteral("SELECT tid FROM %1 WHERE nid = %2").arg(t("taxonomy_index")).arg(film)).toInt(),
               3);
-    // Authors in role order; role 0 has an empty abbreviation.
+    // Authors in role order; role 0 has an empty abbreviation and shows the name alone.
     const ShopResult authors =
         shop(QStringLiteral("SELECT delta, field_libri_autore_value FROM %1 WHERE entity_id = %2 ORDER BY delta")
                  .arg(t("field_data_field_libri_autore"))
                  .arg(book));
     ASSERT_EQ(authors.rows.size(), 2);
-    EXPECT_EQ(authors.rows[0][1].toString(), "Rossi ()");
+    EXPECT_EQ(authors.rows[0][1].toString(), "Rossi");
     EXPECT_EQ(authors.rows[1][1].toString(), "Bianchi (trad.)");
     EXPECT_EQ(count("field_data_field_libri_autore", QStringLiteral("entity_id = %1").arg(film)), 0);
     struct Expected

@@ -3,6 +3,7 @@
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
 #include "catalogue/fb/FbStatement.h"
+#include "core/ScopedValue.h"
 #include "lookup/Isbn.h"
 
 CatalogueFill::CatalogueFill(TArc &arc, BookLookup &lookup) : m_arc(arc), m_lookup(lookup), m_filler(arc) {}
@@ -57,14 +58,19 @@ CatalogueFill::Outcome CatalogueFill::fillOne(int id, QStringList &problems)
     if (rows.isEmpty())
         return Outcome::Found;
     try {
+        // One commit per item, not one per row the editor's rules save.
+        ScopedMark oneCommit(m_arc.SuspendCommits, true);
         for (const QString &p : m_filler.apply(rows, isbn.isbn13()))
             problems.append(QStringLiteral("Libro %1: %2").arg(id).arg(p));
         item.Post();
+        m_arc.TransFB.commitRetaining();
     } catch (const std::exception &e) {
         problems.append(QStringLiteral("Libro %1: non salvato: %2").arg(id).arg(ErrorText(e)));
         try {
             if (item.State() == DataSetState::Edit)
                 item.Cancel();
+            // Nothing of this item stays half written.
+            m_arc.TransFB.rollbackRetaining();
         } catch (...) {
             // The save error above is the one the user needs.
         }

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -150,43 +151,35 @@ void ImagePage::Rebuild()
     sizeStrip();
 
     // Every file read once, at the size its largest view needs, the reads
-    // spread over the cores; views already showing their file keep it.
+    // spread over the cores and off this thread; views already showing their
+    // file as it is on disk keep it.
+    ++m_rebuilds;
+    m_waiting.clear();
     QList<QString> files(n);
     QHash<QString, QSize> boxes;
     auto need = [&](TXImage *view, const QString &file) {
-        if (file.isEmpty() || (view->ShowsCurrent(file) && !view->IsEmpty()))
-            return;
-        boxes[file] = boxes.value(file).expandedTo(view->DecodeLimit());
+        if (file.isEmpty()) {
+            view->SetFileName(QString());
+        } else if (!view->ShowsCurrent(file) || view->IsEmpty()) {
+            view->Clear(); // no other item's picture meanwhile
+            boxes[file] = boxes.value(file).expandedTo(view->DecodeLimit());
+            m_waiting.append({view, file, {}});
+        }
     };
     int coverRow = -1;
     for (int k = 0; k < n; ++k) {
         files[k] = ResolveCoverPath(rows.at(k).path);
-        need(m_slots.at(k).view, files.at(k));
         if (rows.at(k).kind == CoverImages::FrontCover)
             coverRow = k;
     }
-    if (coverRow >= 0)
-        need(m_cover, files.at(coverRow));
-    QList<ImageFiles::FittingRead> requests;
-    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
-        requests.append({it.key(), it.value(), {}, {}});
-    QHash<QString, ImageFiles::FittingRead> read;
-    for (const ImageFiles::FittingRead &r : ImageFiles::LoadFittingAll(requests))
-        read.insert(r.file, r);
-    auto show = [&](TXImage *view, const QString &file) {
-        const auto it = read.constFind(file);
-        if (it == read.cend())
-            view->SetFileName(file); // empty clears; the same file stays
-        else
-            view->SetDecoded(file, it->image, it->fullSize);
-    };
-
     for (int k = 0; k < n; ++k) {
         const CoverImages::Row &r = rows.at(k);
         Slot &s = m_slots[k];
         s.view->SetBorder(files.at(k).isEmpty());
-        show(s.view, files.at(k));
+        need(s.view, files.at(k));
         s.view->setToolTip(r.path);
+        if (!m_waiting.isEmpty() && m_waiting.last().view == s.view)
+            m_waiting.last().hint = r.path;
         s.view->SetTag(r.id);
         s.id = r.id;
         s.caption->setText(CoverImages::KindText(r.kind));
@@ -194,12 +187,52 @@ void ImagePage::Rebuild()
     }
     // The last front cover in ID order is the one shown.
     if (coverRow >= 0) {
-        show(m_cover, files.at(coverRow));
+        need(m_cover, files.at(coverRow));
         m_cover->setToolTip(rows.at(coverRow).path);
+        if (!m_waiting.isEmpty() && m_waiting.last().view == m_cover)
+            m_waiting.last().hint = rows.at(coverRow).path;
     } else {
         m_cover->Clear();
         m_cover->setToolTip(QString());
     }
+    if (m_waiting.isEmpty())
+        return;
+    QList<ImageFiles::FittingRead> requests;
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        requests.append({it.key(), it.value(), {}, {}});
+    // One watcher per rebuild: a later rebuild's pictures replace an earlier one's.
+    const int rebuild = m_rebuilds;
+    auto *watcher = new QFutureWatcher<QList<ImageFiles::FittingRead>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, rebuild] {
+        showRead(rebuild, watcher->result());
+        watcher->deleteLater();
+    });
+    m_reading = watcher;
+    watcher->setFuture(QtConcurrent::run([requests] { return ImageFiles::LoadFittingAll(requests); }));
+}
+
+void ImagePage::WaitForPictures()
+{
+    if (m_reading) {
+        m_reading->waitForFinished();
+        showRead(m_rebuilds, m_reading->result());
+    }
+}
+
+void ImagePage::showRead(int rebuild, const QList<ImageFiles::FittingRead> &reads)
+{
+    if (rebuild != m_rebuilds || m_waiting.isEmpty())
+        return; // an earlier item's pictures, or shown already
+    QHash<QString, ImageFiles::FittingRead> read;
+    for (const ImageFiles::FittingRead &r : reads)
+        read.insert(r.file, r);
+    for (const Waiting &w : std::as_const(m_waiting))
+        if (w.view) {
+            const ImageFiles::FittingRead r = read.value(w.file);
+            w.view->SetDecoded(w.file, r.image, r.fullSize);
+            w.view->setToolTip(w.hint);
+        }
+    m_waiting.clear();
 }
 
 void ImagePage::Acquire()

@@ -3,7 +3,11 @@
 // item being edited, each captioned with its kind and carrying the image menu
 // (delete, change kind); the buttons that add images; and the front-cover
 // view ICopertina that the item page shows.
+#include "images/engine/ImageFiles.h"
+
+#include <QFutureWatcher>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -50,8 +54,13 @@ public:
     TFImmagine *AcquireWindow();
     TFImageBig *BigWindow();
 
-    // Thumbnails and cover of the current item, from its image rows.
+    // Thumbnails and cover of the current item, from its image rows. The
+    // files are read on worker threads: the pictures follow once read.
     void Rebuild();
+    // Whether pictures of the last rebuild are still being read.
+    bool PicturesPending() const { return !m_waiting.isEmpty(); }
+    // Waits until they are read and shows them.
+    void WaitForPictures();
     // The acquisition window, modally; the strip is rebuilt afterwards.
     void Acquire();
     // Attaches a file chosen by the user to the item (not copied).
@@ -71,6 +80,15 @@ private:
     };
     void addSlot(int j);
     void sizeStrip();
+    void showRead(int rebuild, const QList<ImageFiles::FittingRead> &reads);
+
+    // A view waiting for its file to be read.
+    struct Waiting
+    {
+        QPointer<TXImage> view;
+        QString file;
+        QString hint; // the stored path, shown again once the picture is in
+    };
 
     TArc &m_arc;
     TXImage *m_cover;
@@ -80,6 +98,9 @@ private:
     QToolButton *m_open;
     QMenu *m_menu;
     QList<Slot> m_slots;
+    QList<Waiting> m_waiting;
+    QPointer<QFutureWatcher<QList<ImageFiles::FittingRead>>> m_reading; // the last rebuild's
+    int m_rebuilds = 0;
     int m_popupSlot = -1;
     bool m_attachUsed = false;
     QString m_lastFolder;

@@ -40,7 +40,9 @@ ScanOptionsPanel::ScanOptionsPanel(QWidget *parent)
     m_advanced->setColumnCount(2);
     m_advanced->setHeaderLabels({QStringLiteral("Opzione"), QStringLiteral("Valore")});
     m_advanced->setRootIsDecorated(false);
-    m_advanced->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Drivers' long titles must leave the values in view.
+    m_advanced->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_advanced->setColumnWidth(0, 140);
     m_advanced->header()->setStretchLastSection(true);
     auto *box = new QVBoxLayout(m_advancedBox);
     box->addWidget(m_advanced);

@@ -56,6 +56,7 @@ TEST_F(ImagePageTest, FiveImagesLayTheStripOut)
     for (int i = 1; i <= 5; ++i)
         images.AddImage(picture(QStringLiteral("%1.jpg").arg(i), 60 * i, 80));
     page->Rebuild();
+    page->WaitForPictures();
     ASSERT_EQ(page->SlotCount(), 5);
     EXPECT_EQ(page->Strip()->width(), 5 * 194 + 4 + 24);
     EXPECT_EQ(page->SlotView(4)->geometry(), QRect(4 * 194 + 4, 23, 190, 260));
@@ -76,6 +77,7 @@ TEST_F(ImagePageTest, FiveImagesLayTheStripOut)
     arc->Varnok.Next();
     images.AddImage(picture(QStringLiteral("x.jpg")));
     page->Rebuild();
+    page->WaitForPictures();
     EXPECT_EQ(page->SlotCount(), 1);
     EXPECT_EQ(page->Strip()->width(), 194 + 4 + 24);
 }
@@ -87,6 +89,7 @@ TEST_F(ImagePageTest, CoverFollowsTheFrontCoverAndMissingFilesShowBordered)
     images.AddImage(a);
     images.AddImage(covers + QStringLiteral("manca.jpg"));
     page->Rebuild();
+    page->WaitForPictures();
     EXPECT_EQ(page->Cover()->FileName(), a);
     EXPECT_EQ(page->Cover()->toolTip(), QStringLiteral("a.jpg"));
     EXPECT_TRUE(page->SlotView(1)->IsEmpty());
@@ -98,7 +101,9 @@ TEST_F(ImagePageTest, CoverFollowsTheFrontCoverAndMissingFilesShowBordered)
     const QString b = picture(QStringLiteral("b.png"), 50, 20);
     images.AddImage(b);
     page->Rebuild();
+    page->WaitForPictures();
     menuOnSlot(2, QStringLiteral("Prima di Copertina"));
+    page->WaitForPictures();
     EXPECT_EQ(captions(), (QStringList{"Altre copertine", "Altre copertine", "Prima di Copertina"}));
     EXPECT_EQ(page->Cover()->FileName(), b);
     EXPECT_EQ(arc->TLibri.FieldByName(QStringLiteral("MODIFICATO")).AsInteger(), 1);
@@ -110,6 +115,7 @@ TEST_F(ImagePageTest, DeletingTheFrontCoverClearsTheCoverAndMarksTheItem)
     images.AddImage(picture(QStringLiteral("a.jpg")));
     images.AddImage(picture(QStringLiteral("b.jpg")));
     page->Rebuild();
+    page->WaitForPictures();
     ASSERT_FALSE(page->Cover()->IsEmpty());
 
     dialogs.queueButton(UserDialogs::No);
@@ -130,6 +136,7 @@ TEST_F(ImagePageTest, AttachingAFileStoresItsPathWithoutCopying)
     const QString inside = picture(QStringLiteral("dentro.jpg"));
     dialogs.queueFile(inside);
     QTest::mouseClick(page->OpenButton(), Qt::LeftButton);
+    page->WaitForPictures();
     ASSERT_EQ(page->SlotCount(), 1);
     EXPECT_EQ(CoverImages(*arc).Rows().at(0).path, QStringLiteral("dentro.jpg"));
     EXPECT_EQ(page->Cover()->FileName(), inside);
@@ -151,6 +158,7 @@ TEST_F(ImagePageTest, TheDataModuleTimerRebuildsTheStripForTheNextItem)
 {
     CoverImages(*arc).AddImage(picture(QStringLiteral("a.jpg")));
     page->Rebuild();
+    page->WaitForPictures();
     ASSERT_EQ(page->SlotCount(), 1);
     arc->Varnok.Next(); // the data module's 100 ms timer then refreshes the page
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->SlotCount() == 0; }, 2000));
@@ -161,6 +169,7 @@ TEST_F(ImagePageTest, AFileReplacedOnDiskIsReadAgain)
 {
     CoverImages(*arc).AddImage(picture(QStringLiteral("a.jpg"), 40, 30, Qt::red));
     page->Rebuild();
+    page->WaitForPictures();
     ASSERT_EQ(page->SlotView(0)->PictureSize(), QSize(40, 30));
     // Another window writes the same name with another picture.
     const QString file = picture(QStringLiteral("a.jpg"), 60, 20, Qt::blue);
@@ -169,6 +178,7 @@ TEST_F(ImagePageTest, AFileReplacedOnDiskIsReadAgain)
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
     f.close();
     page->Rebuild();
+    page->WaitForPictures();
     EXPECT_EQ(page->SlotView(0)->PictureSize(), QSize(60, 20));
     EXPECT_EQ(page->Cover()->PictureSize(), QSize(60, 20));
 }
@@ -212,7 +222,35 @@ TEST_F(ImagePageTest, DeletingAsksWithNoAsTheDefault)
 {
     CoverImages(*arc).AddImage(picture(QStringLiteral("a.jpg")));
     page->Rebuild();
+    page->WaitForPictures();
     menuOnSlot(0, QStringLiteral("Cancella"));
     EXPECT_EQ(dialogs.shown().last().defaultButton, UserDialogs::No);
     EXPECT_EQ(page->SlotCount(), 1);
+}
+
+TEST_F(ImagePageTest, PicturesAreReadOffTheWindowThreadAndOnlyTheLastItemsShown)
+{
+    CoverImages images(*arc);
+    images.AddImage(picture(QStringLiteral("uno.jpg"), 1600, 1200, Qt::red));
+    arc->Varnok.Next();
+    arc->TImmagini.Refresh();
+    images.AddImage(picture(QStringLiteral("due.jpg"), 1200, 1600, Qt::blue));
+    arc->Varnok.First();
+    arc->TImmagini.Refresh();
+
+    page->Rebuild();
+    // The strip is laid out at once; the picture follows.
+    ASSERT_EQ(page->SlotCount(), 1);
+    EXPECT_EQ(page->SlotCaption(0)->text(), QStringLiteral("Prima di Copertina"));
+    EXPECT_TRUE(page->PicturesPending());
+    EXPECT_TRUE(page->SlotView(0)->IsEmpty());
+
+    // Stepping on before it is read: the first item's picture never shows.
+    arc->Varnok.Next();
+    arc->TImmagini.Refresh();
+    page->Rebuild();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->PicturesPending(); }, 5000));
+    EXPECT_EQ(page->SlotView(0)->PictureSize(), QSize(1200, 1600));
+    EXPECT_EQ(page->Cover()->PictureSize(), QSize(1200, 1600));
+    EXPECT_EQ(page->Cover()->FileName(), covers + QStringLiteral("due.jpg"));
 }

@@ -201,7 +201,7 @@ QStringList SaneScanner::Sources()
 bool SaneScanner::Select(const QString &source)
 {
     QMutexLocker lock(&m_lock);
-    if (source == m_selected && !source.isEmpty())
+    if (!source.isEmpty() && source == m_selected && m_listed.contains(source))
         return true;
     closeHandle();
     if (source.isEmpty() || !m_listed.contains(source)) {

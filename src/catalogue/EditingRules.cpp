@@ -296,7 +296,7 @@ void TArc::itemDeletedElsewhere(DataSet &ds)
 void TArc::saveAsNewItem(const QList<QPair<QString, QVariant>> &values)
 {
     try {
-        if (editing(TLibri))
+        if (TLibri.Editing())
             TLibri.Cancel();
         TLibri.Append();
         for (const auto &[name, value] : values)

@@ -658,13 +658,20 @@ TEST(AcquisitionWithSystemSane, NoScannerListedSaysWhy)
         {QString(), "driver SANE attivi", true}, // /etc/sane.d as installed: drivers probe for seconds
     };
     QDir::setCurrent(QDir::tempPath()); // the child starts where this process is
+    // The installed configuration's network drivers look around the network:
+    // that child gets a namespace with a loopback only.
+    const bool isolated = testchild::canIsolateNetwork();
     for (const auto &c : cases) {
+        if (c.slow && !isolated) {
+            std::printf("skipped the stock configuration: no network namespace for the child here\n");
+            continue;
+        }
         QMap<QString, QString> env{{QStringLiteral("VARNOK_TEST_SANE_DIR"), c.folder},
                                    {QStringLiteral("VARNOK_TEST_SANE_WHY"), QString::fromUtf8(c.why)}};
         if (c.slow)
             env.insert(QStringLiteral("VARNOK_TEST_SANE_SLOW"), QStringLiteral("1"));
         const testchild::Result r =
-            testchild::run(QStringLiteral("AcquisitionChild.DISABLED_ListsDevicesWithoutStoppingTheWindow"), env);
+            testchild::run(QStringLiteral("AcquisitionChild.DISABLED_ListsDevicesWithoutStoppingTheWindow"), env, c.slow);
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.code, 0) << qPrintable(r.output);
     }

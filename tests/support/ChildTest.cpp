@@ -4,7 +4,14 @@
 
 namespace testchild {
 
-Result run(const QString &testName, const QMap<QString, QString> &env)
+bool canIsolateNetwork()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("true")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+Result run(const QString &testName, const QMap<QString, QString> &env, bool ownNetwork)
 {
     QProcess child;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -12,8 +19,14 @@ Result run(const QString &testName, const QMap<QString, QString> &env)
         e.insert(it.key(), it.value());
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + testName});
+    QStringList args{QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + testName};
+    if (ownNetwork) {
+        args.prepend(QCoreApplication::applicationFilePath());
+        args = QStringList{QStringLiteral("--net"), QStringLiteral("--")} + args;
+        child.start(QStringLiteral("unshare"), args);
+    } else {
+        child.start(QCoreApplication::applicationFilePath(), args);
+    }
     Result r;
     r.finished = child.waitForFinished(120000);
     r.status = child.exitStatus();

@@ -13,5 +13,10 @@ struct Result
     int code = -1;
     QString output; // standard output and error
 };
-Result run(const QString &testName, const QMap<QString, QString> &env);
+// OWN_NETWORK runs the child in a network namespace of its own, with only a
+// loopback: for children that use a system configuration which would
+// otherwise look around the machine's network.
+Result run(const QString &testName, const QMap<QString, QString> &env, bool ownNetwork = false);
+// Whether this machine lets a test give a child its own network namespace.
+bool canIsolateNetwork();
 } // namespace testchild

@@ -9,6 +9,7 @@
 #include "core/IniFile.h"
 #include "support/CommitBlocker.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

@@ -88,12 +88,16 @@ TEST(ReadersFuzz, DelimitedTextGivesBackItsFields)
         }
         EXPECT_EQ(importtext::SplitLine(written.join(sep), sep), fields) << written.join(sep).toStdString();
 
-        // Damaged files: lines no longer than the reader takes, no line breaks inside.
+        // Damaged files: every record is read and split, or the file is refused
+        // naming the line where a quote is never closed.
         const QByteArray bytes = m.damage(written.join(sep).toUtf8() + "\r\n" + written.join(sep).toUtf8());
-        for (const QString &line : importtext::DecodeLines(bytes)) {
-            ASSERT_LE(line.size(), importtext::MaxLineLength);
-            ASSERT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')));
-            importtext::SplitLine(importtext::TrimLine(line, sep), sep);
+        try {
+            const importtext::Text text = importtext::DecodeRecords(bytes, sep);
+            ASSERT_EQ(text.records.size(), text.firstLines.size());
+            for (const QString &record : text.records)
+                importtext::SplitLine(importtext::TrimLine(record, sep), sep);
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("riga"))) << e.what();
         }
         if (HasFailure())
             break;

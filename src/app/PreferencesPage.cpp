@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/Seams.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -388,20 +389,6 @@ void PreferencesPage::sbDatabaseClick()
     if (!location.isEmpty())
         eCFGDatabase->setText(location);
 }
-
-namespace {
-
-// The busy cursor while a catalogue is closed and opened (seconds on a large one).
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-} // namespace
 
 void PreferencesPage::bOpenDatabaseClick()
 {

@@ -208,7 +208,7 @@ void ImagePage::Rebuild()
         watcher->deleteLater();
     });
     m_reading = watcher;
-    watcher->setFuture(QtConcurrent::run([requests] { return ImageFiles::LoadFittingAll(requests); }));
+    watcher->setFuture(QtConcurrent::run(&m_rebuildPool, [requests] { return ImageFiles::LoadFittingAll(requests); }));
 }
 
 void ImagePage::WaitForPictures()

@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -100,6 +101,10 @@ private:
     QList<Slot> m_slots;
     QList<Waiting> m_waiting;
     QPointer<QFutureWatcher<QList<ImageFiles::FittingRead>>> m_reading; // the last rebuild's
+    // Rebuilds wait here, not in the global pool: each one maps its pictures
+    // over the global pool, and a rebuild holding a global thread while it
+    // waits for its own pictures would leave none for them on a small machine.
+    QThreadPool m_rebuildPool;
     int m_rebuilds = 0;
     int m_popupSlot = -1;
     bool m_attachUsed = false;

@@ -81,11 +81,13 @@ TEST_F(BulkCommandsTest, MenuEntriesInOrderFollowCommerceMode)
                                                             QStringLiteral("6 - Importa da testo (CSV)..."),
                                                             QStringLiteral("7 - Importa da altro Varnok..."),
                                                             QStringLiteral("8 - Metti i prenotati come venduti"),
-                                                            QStringLiteral("Avanzamento automatico dopo conferma")}
+                                                            QStringLiteral("Avanzamento automatico dopo conferma"),
+                                                             QStringLiteral("Leggi codice...")}
                                               : QStringList{QStringLiteral("2 - Cancella libri"),
                                                             QStringLiteral("6 - Importa da testo (CSV)..."),
                                                             QStringLiteral("7 - Importa da altro Varnok..."),
-                                                            QStringLiteral("Avanzamento automatico dopo conferma")};
+                                                            QStringLiteral("Avanzamento automatico dopo conferma"),
+                                                             QStringLiteral("Leggi codice...")};
         EXPECT_EQ(visible, expected);
         EXPECT_EQ(main->Browse->sbExtra->toolTip(), QStringLiteral("Comandi extra!"));
         main.reset();

@@ -5,6 +5,7 @@
 #include "lookup/BookLookup.h"
 #include "lookup/Isbn.h"
 #include "lookup/ItemFiller.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -17,15 +18,6 @@
 namespace {
 
 enum Column { Tick, Label, Current, Found, Source };
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 

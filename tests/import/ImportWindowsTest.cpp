@@ -47,6 +47,19 @@ protected:
         window2.reset();
         ImportFixture::TearDown();
     }
+    // Another catalogue holding what STATEMENTS write, for the copy window.
+    QString otherCatalogue(std::initializer_list<const char *> statements)
+    {
+        const QString source = dir.freshCatalogue(QStringLiteral("altro.fdb"));
+        fb::Connection c;
+        c.attach(QString(), source, {QStringLiteral("SYSDBA"), QString()});
+        fb::Transaction t(c);
+        t.start();
+        for (const char *s : statements)
+            fb::Statement(t, QString::fromLatin1(s)).execute();
+        t.commit();
+        return source;
+    }
     TFImport &wizard()
     {
         open(false);
@@ -130,7 +143,8 @@ TEST_F(ImportWindowTest, WizardRefusesTwoColumnsOnOneFieldAndEmptyFiles)
 {
     TFImport &w = wizard();
     toPage2(writeFile(QStringLiteral("vuoto.csv"), "TITOLO\n"));
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Importazione libri|Il file non contiene dati comprensibili.")});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Importazione libri|Il file non contiene dati comprensibili.")});
     EXPECT_EQ(w.PageIndex(), 0);
 
     dialogs.clear();
@@ -138,9 +152,10 @@ TEST_F(ImportWindowTest, WizardRefusesTwoColumnsOnOneFieldAndEmptyFiles)
     ASSERT_EQ(w.PageIndex(), 1);
     w.ColumnChoice(1)->setCurrentIndex(w.ColumnChoice(1)->findData(QStringLiteral("TITOLO")));
     QTest::mouseClick(w.bAvanti, Qt::LeftButton);
-    EXPECT_EQ(dialogs.messages(),
-              QStringList{QStringLiteral(
-                  "Controllo associazioni|Non puoi associare più campi in ingresso ad uno stesso campo del database!")});
+    EXPECT_EQ(
+        dialogs.messages(),
+        QStringList{QStringLiteral(
+            "Controllo associazioni|Non puoi associare più campi in ingresso ad uno stesso campo del database!")});
     EXPECT_EQ(w.PageIndex(), 1);
     QTest::mouseClick(w.bIndietro, Qt::LeftButton);
     EXPECT_EQ(w.PageIndex(), 0);
@@ -180,19 +195,11 @@ TEST_F(ImportWindowTest, ImpostaValoriOpensTheRepeatedValuesWindow)
 
 TEST_F(ImportWindowTest, CatalogueWindowChoosesFiltersAndCopies)
 {
-    const QString source = dir.freshCatalogue(QStringLiteral("altro.fdb"));
-    {
-        fb::Connection c;
-        c.attach(QString(), source, {QStringLiteral("SYSDBA"), QString()});
-        fb::Transaction t(c);
-        t.start();
-        for (const char *s : {"INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL) VALUES (1, 'Alfa', 0, 0, '1')",
-                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL) VALUES (2, 'Beta', 0, 0, '2')",
-                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL) VALUES (3, 'Alfabeto', 0, 0, '3')",
-                              "INSERT INTO IMMAGINI (ID, LIBRO, PATH, TIPO) VALUES (1, 2, 'b.jpg', 0)"})
-            fb::Statement(t, QString::fromLatin1(s)).execute();
-        t.commit();
-    }
+    const QString source =
+        otherCatalogue({"INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL) VALUES (1, 'Alfa', 0, 0, '1')",
+                        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL) VALUES (2, 'Beta', 0, 0, '2')",
+                        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, NUMCOLL) VALUES (3, 'Alfabeto', 0, 0, '3')",
+                        "INSERT INTO IMMAGINI (ID, LIBRO, PATH, TIPO) VALUES (1, 2, 'b.jpg', 0)"});
     open(false);
     window2 = std::make_unique<TFImport2>(*arc);
     TFImport2 &w = *window2;
@@ -234,19 +241,11 @@ TEST_F(ImportWindowTest, CatalogueWindowChoosesFiltersAndCopies)
 
 TEST_F(ImportWindowTest, CatalogueWindowFiltersOnEnterShowsNamesAndPutsOnSaleOnlyWhenAsked)
 {
-    const QString source = dir.freshCatalogue(QStringLiteral("altro.fdb"));
-    {
-        fb::Connection c;
-        c.attach(QString(), source, {QStringLiteral("SYSDBA"), QString()});
-        fb::Transaction t(c);
-        t.start();
-        for (const char *s : {"INSERT INTO EDITORI (ID, NOME) VALUES (7, 'Einaudi')",
-                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE) VALUES (1, 'Alfa', 0, 2, 7)",
-                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (2, 'Beta', 0, 5)",
-                              "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (3, 'Alfabeto', 0, 3)"})
-            fb::Statement(t, QString::fromLatin1(s)).execute();
-        t.commit();
-    }
+    const QString source =
+        otherCatalogue({"INSERT INTO EDITORI (ID, NOME) VALUES (7, 'Einaudi')",
+                        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, EDITORE) VALUES (1, 'Alfa', 0, 2, 7)",
+                        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (2, 'Beta', 0, 5)",
+                        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO) VALUES (3, 'Alfabeto', 0, 3)"});
     open(false);
     window2 = std::make_unique<TFImport2>(*arc);
     TFImport2 &w = *window2;

@@ -76,6 +76,9 @@ public:
 
     // What a click on BUTTON does.
     void BtnClick(NavButton button);
+    // Enables the buttons for the data set as it is now; for changes that
+    // raise no data event (its read-only flag).
+    void UpdateButtons() { updateButtons(); }
     QToolButton *button(NavButton b) const { return m_buttons[size_t(b)]; }
     int FocusedButton() const { return m_focused; }
     static QString standardHint(NavButton b);

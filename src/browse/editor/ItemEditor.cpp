@@ -255,6 +255,9 @@ void ItemEditor::ApplyLinkGridsEditability(bool editing)
         g->SetReadOnly(!editing);
     for (DBGrid *g : {OtherLanguagesGrid(), SubtitleLanguagesGrid()})
         g->setEnabled(editing);
+    // The link tables just became writable or read-only: their navigators follow.
+    for (TDBVerticalNavigator *n : findChildren<TDBVerticalNavigator *>())
+        n->UpdateButtons();
 }
 
 void ItemEditor::ApplyPreferences()

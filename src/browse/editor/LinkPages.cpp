@@ -91,6 +91,10 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     kh->addWidget(box(m_keywords, QStringLiteral("Parole chiave"), m_paroleLibri,
                       navigator(m_keywords, QStringLiteral("dbnParoleLibri"), &arc.DSParoleLibri, insertDelete)),
                   1);
+    // A word typed under "Parole chiave" is found in the list, or made there, and given to the item.
+    m_arc.TParoleLibri.FieldByName(QStringLiteral("cParola")).OnSetText = [this](Field &, const QString &text) {
+        m_commands.SetTypedKeyword(text);
+    };
     connect(include, &QToolButton::clicked, this, &LinkPages::sbParoleIncludiClick);
     connect(exclude, &QToolButton::clicked, this, &LinkPages::sbParoleEscludiClick);
     connect(m_parole, &QAbstractItemView::doubleClicked, this, &LinkPages::gParoleDblClick);
@@ -108,6 +112,11 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
                       navigator(m_languages, QStringLiteral("dbnLingueSubt"), &arc.DSLingueSubt, insertDelete)));
     for (DBGrid *g : {m_paroleLibri, m_lingueEx, m_lingueSubt})
         g->installEventFilter(this);
+}
+
+LinkPages::~LinkPages()
+{
+    m_arc.TParoleLibri.FieldByName(QStringLiteral("cParola")).OnSetText = nullptr;
 }
 
 bool LinkPages::eventFilter(QObject *watched, QEvent *event)

@@ -14,6 +14,7 @@ class LinkPages : public QObject
     Q_OBJECT
 public:
     LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner);
+    ~LinkPages() override;
 
     QWidget *KeywordsTab() const { return m_keywords; }
     QWidget *LanguagesTab() const { return m_languages; }

@@ -368,6 +368,71 @@ bool ItemCommands::ExcludeKeyword()
     }
 }
 
+int ItemCommands::KeywordId(const QString &word)
+{
+    const QString wanted = word.trimmed();
+    if (wanted.isEmpty())
+        throw DataError(QStringLiteral("Una parola chiave vuota non si può usare."));
+    SqlTable &words = m_arc.TParole;
+    // A word still being typed in the list is stored first, as including it would.
+    if (words.Editing())
+        words.Post();
+    words.FetchAll();
+    const QString folded = wanted.toCaseFolded();
+    for (int r = 1; r <= words.FetchedCount(); ++r) {
+        int id = -1;
+        words.WithRecord(r, [&] {
+            if (words.FieldByName(QStringLiteral("PAROLA")).AsString().trimmed().toCaseFolded() == folded)
+                id = words.FieldByName(QStringLiteral("ID")).AsInteger();
+        });
+        if (id >= 0)
+            return id;
+    }
+    try {
+        words.Append();
+        words.FieldByName(QStringLiteral("PAROLA")).SetAsString(wanted);
+        words.Post();
+    } catch (...) {
+        cancelQuietly(words);
+        throw;
+    }
+    // The re-read after the save keeps the cursor on the new row.
+    return words.FieldByName(QStringLiteral("ID")).AsInteger();
+}
+
+bool ItemCommands::SetTypedKeyword(const QString &typed)
+{
+    SqlTable &links = m_arc.TParoleLibri;
+    const QString word = typed.trimmed();
+    const int longest = m_arc.TParole.FieldByName(QStringLiteral("PAROLA")).Size();
+    QString refusal;
+    if (word.isEmpty()) {
+        refusal = QStringLiteral("Una parola chiave vuota non si può aggiungere.");
+    } else if (longest > 0 && word.size() > longest) {
+        refusal = QStringLiteral("Una parola chiave può avere al massimo %1 caratteri.").arg(longest);
+    } else {
+        const int id = KeywordId(word);
+        const int current = links.RecNo();
+        for (int r = 1; r <= links.FetchedCount() && refusal.isEmpty(); ++r) {
+            if (r == current)
+                continue;
+            links.WithRecord(r, [&] {
+                const Field &f = links.FieldByName(QStringLiteral("PAROLA"));
+                if (!f.IsNull() && f.AsInteger() == id)
+                    refusal =
+                        QStringLiteral("Il libro ha già la parola chiave \"%1\".")
+                            .arg(m_arc.TParole.Lookup(QStringLiteral("ID"), id, QStringLiteral("PAROLA")).toString());
+            });
+        }
+        if (refusal.isEmpty()) {
+            links.FieldByName(QStringLiteral("PAROLA")).SetAsInteger(id);
+            return true;
+        }
+    }
+    userDialogs().message(QStringLiteral("Attenzione:"), refusal, UserDialogs::Icon::Warning);
+    return false;
+}
+
 QUrl ItemCommands::FilmPageUrl(const QVariant &imdb)
 {
     if (imdb.isNull() || !imdb.isValid() || imdb.toString().trimmed().isEmpty())

@@ -63,6 +63,16 @@ public:
     // Keyword links of the item.
     bool IncludeKeyword();
     bool ExcludeKeyword();
+    // The ID of the keyword WORD (blanks around it dropped): the stored word
+    // matched without regard to case, or else WORD stored as a new keyword the
+    // way the word list's own insert stores it. Throws DataError, in Italian,
+    // for an empty word.
+    int KeywordId(const QString &word);
+    // A word typed into the item's keyword row being edited: the row takes
+    // the word's ID (the word made first when it is new). An empty or too long
+    // word, or one the item already has, is refused with a warning box and
+    // the row keeps its value; false then.
+    bool SetTypedKeyword(const QString &word);
 
     // The film page of an IMDB title number; empty when there is none.
     static QUrl FilmPageUrl(const QVariant &imdb);

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -302,4 +303,80 @@ TEST_F(ItemEditorTest, ANewKeywordIsTypedInItsOwnGridAndGivenToTheItem)
 
     // A double-click on a word gives it to the item; it does not open the word for editing.
     EXPECT_FALSE(words->editTriggers() & QAbstractItemView::DoubleClicked);
+}
+
+TEST_F(ItemEditorTest, AWordTypedUnderParoleChiaveIsFoundOrMadeAndGivenToTheItem)
+{
+    addItems(1);
+    exec(QStringLiteral("INSERT INTO PAROLE (ID, PAROLA) VALUES (1, 'Giallo')"));
+    exec(QStringLiteral("INSERT INTO PAROLE (ID, PAROLA) VALUES (2, 'Noir')"));
+    exec(QStringLiteral("INSERT INTO PAROLELIBRI (LIBRO, PAROLA) VALUES (1, 2)"));
+    exec(QStringLiteral("SET GENERATOR PAROLE_ID_GEN TO 2"));
+    arc->TParole.Refresh();
+    makeEditor();
+    auto *itemWords = editor->findChild<DBGrid *>(QStringLiteral("gParoleLibri"));
+    auto *itemNavigator = editor->findChild<TDBVerticalNavigator *>(QStringLiteral("dbnParoleLibri"));
+    ASSERT_TRUE(itemWords && itemNavigator);
+    for (QWidget *page = itemWords; page && page->parentWidget(); page = page->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+            tabs->setCurrentWidget(page);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    arc->TLibri.Edit();
+
+    const QString widest(32, QLatin1Char('w'));
+    const struct
+    {
+        QString typed;
+        QString refusal; // empty: the word is given to the item
+    } cases[] = {
+        {QStringLiteral("giallo"), {}},  // the stored "Giallo", not a near-duplicate
+        {QStringLiteral(" Rosa  "), {}}, // new: made in the list, blanks dropped
+        {widest, {}},                    // the longest word the list holds
+        {QStringLiteral("   "), QStringLiteral("Una parola chiave vuota non si può aggiungere.")},
+        {widest + QLatin1Char('w'), QStringLiteral("Una parola chiave può avere al massimo 32 caratteri.")},
+        {QStringLiteral("NOIR"), QStringLiteral("Il libro ha già la parola chiave \"Noir\".")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.clear();
+        const int wordsBefore = count(QStringLiteral("SELECT COUNT(*) FROM PAROLE"));
+        const int linksBefore = count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI WHERE LIBRO = 1"));
+        QTest::mouseClick(itemNavigator->button(NavButton::Insert), Qt::LeftButton);
+        ASSERT_EQ(arc->TParoleLibri.State(), DataSetState::Insert);
+        itemWords->setFocus();
+        QTest::keyClick(itemWords, Qt::Key_F2);
+        auto *box = itemWords->viewport()->findChild<QComboBox *>();
+        ASSERT_NE(box, nullptr) << "the cell's drop-down is open";
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), c.typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QTest::qWait(10); // the cell hands its text over, and closes, after the key
+        if (c.refusal.isEmpty())
+            QTest::mouseClick(itemNavigator->button(NavButton::Post), Qt::LeftButton);
+        else
+            arc->TParoleLibri.Cancel(); // a refused word leaves the new row without a word
+
+        const QString word = c.typed.trimmed();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI JOIN PAROLE ON PAROLE.ID = "
+                                           "PAROLELIBRI.PAROLA WHERE LIBRO = 1 AND UPPER(PAROLE.PAROLA) = UPPER('%1')")
+                                .arg(word)),
+                      1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLE WHERE UPPER(PAROLA) = UPPER('%1')").arg(word)),
+                      1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI WHERE LIBRO = 1")), linksBefore + 1);
+        } else {
+            EXPECT_EQ(dialogs.messages().join(QLatin1Char('\n')).toStdString(),
+                      (QStringLiteral("Attenzione:|") + c.refusal).toStdString());
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLE")), wordsBefore);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI WHERE LIBRO = 1")), linksBefore);
+        }
+    }
+    // "giallo" took the stored word; only the two new words were made.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI WHERE LIBRO = 1 AND PAROLA = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PAROLE")), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PAROLA FROM PAROLE WHERE ID = 3")).toString(), QStringLiteral("Rosa"));
 }

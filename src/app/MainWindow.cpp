@@ -62,10 +62,10 @@ namespace {
 const char *const kWheelGrids[] = {"GLibri",       "GLibriAutori", "gMusicaAutori", "GAutori",   "GEditori",
                                    "GCollane",     "GCategorie",   "GLingue",       "GStat",     "gSupporti",
                                    "gFormati",     "gTipoAudio",   "gTipoAutori",   "gLingueEx", "gLingueSubt",
-                                   "gParoleLibri", "gParole"};
+                                   "gParoleLibri", "gParole",      "GParoleChiave"};
 const char *const kWidthGrids[] = {"GLibri",      "GAutori",   "GEditori",   "GCollane", "GCategorie",
                                    "GLingue",     "GStat",     "gSupporti",  "gFormati", "gTipoAudio",
-                                   "gTipoAutori", "gLingueEx", "gLingueSubt"};
+                                   "gTipoAutori", "gLingueEx", "gLingueSubt", "GParoleChiave"};
 
 } // namespace
 

@@ -2,11 +2,12 @@
 
 #include "catalogue/DataModule.h"
 #include "widgets/DBGrid.h"
-#include "widgets/GridHelpers.h"
 #include "widgets/DBNavigator.h"
+#include "widgets/GridHelpers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +69,12 @@ TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
          {DBGridColumn(QStringLiteral("ID"), QStringLiteral("ID"), 64),
           DBGridColumn(QStringLiteral("NOME"), QStringLiteral("NOME"), 196)},
          &gFormati},
+        {"gbParole",
+         "Parole chiave",
+         "GParoleChiave",
+         &arc.DSParole,
+         {idColumn(48), DBGridColumn(QStringLiteral("PAROLA"), QStringLiteral("PAROLA"), 196)},
+         &GParoleChiave},
     };
     for (const Def &d : defs) {
         auto *box = new QGroupBox(QString::fromLatin1(d.title), this);
@@ -80,11 +87,15 @@ TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
         layout->setContentsMargins(4, 4, 4, 4);
         auto *bar = new QHBoxLayout;
         layout->addLayout(bar);
-        auto *print = new QToolButton(box);
-        print->setObjectName(QStringLiteral("sbStampa") + QString::fromLatin1(d.grid).mid(1));
-        print->setText(QStringLiteral("Stampa"));
-        print->setToolTip(QStringLiteral("Stampa"));
-        m_printButtons << print;
+        // The keyword list has no printed list of its own.
+        QToolButton *print = nullptr;
+        if (d.source != &arc.DSParole) {
+            print = new QToolButton(box);
+            print->setObjectName(QStringLiteral("sbStampa") + QString::fromLatin1(d.grid).mid(1));
+            print->setText(QStringLiteral("Stampa"));
+            print->setToolTip(QStringLiteral("Stampa"));
+            m_printButtons << print;
+        }
         if (d.source == &arc.DSTipoAut) {
             grid->SetReadOnly(true);
             grid->SetRowSelect(true);
@@ -96,8 +107,22 @@ TablesPage::TablesPage(TArc &arc, QWidget *parent) : QWidget(parent), m_arc(arc)
             nav->SetDataSource(d.source);
             nav->setFixedSize(nav->size());
             bar->addWidget(nav);
+            if (d.source == &arc.DSParole) {
+                // A new word is typed straight into its cell.
+                nav->BeforeAction = [grid](TDBVerticalNavigator &, NavButton b) {
+                    if (b == NavButton::Insert)
+                        grid->setFocus();
+                };
+                nav->OnClick = [grid](TDBVerticalNavigator &, NavButton b) {
+                    const int word = grid->FindColumn(QStringLiteral("PAROLA"));
+                    if (b == NavButton::Insert && grid->currentIndex().isValid() && word >= 0)
+                        grid->edit(grid->model()->index(grid->currentIndex().row(),
+                                                        grid->horizontalHeader()->logicalIndex(word)));
+                };
+            }
         }
-        bar->addWidget(print);
+        if (print)
+            bar->addWidget(print);
         bar->addStretch(1);
         layout->addWidget(grid, 1);
         *d.target = grid;
@@ -116,7 +141,8 @@ void TablesPage::addPopup(DBGrid *grid, const QString &name, int setTag, int cle
     QMenu *menu = GridPopup(grid, this, name);
     AddSetFilterAction(menu, setTag, [this](int tag) { emit setFilterRequested(tag); });
     if (clearTag > 0)
-        AddTaggedAction(menu, QStringLiteral("&Togli filtro"), clearTag, [this](int tag) { emit clearFilterRequested(tag); });
+        AddTaggedAction(menu, QStringLiteral("&Togli filtro"), clearTag,
+                        [this](int tag) { emit clearFilterRequested(tag); });
     if (setTag == 4) {
         QAction *merge = menu->addAction(QStringLiteral("&Merge..."));
         merge->setObjectName(QStringLiteral("Merge2"));
@@ -133,8 +159,10 @@ void TablesPage::resizeEvent(QResizeEvent *e)
 void TablesPage::tsTabelleResize()
 {
     const QRect r = contentsRect();
-    const int w = r.width() / 3;
+    const int w = r.width() / 4;
     const int h = r.height() / 2;
-    for (int i = 0; i < m_groups.size(); ++i)
+    for (int i = 0; i < 6 && i < m_groups.size(); ++i)
         m_groups[i]->setGeometry(r.left() + (i % 3) * w, r.top() + (i / 3) * h, w, h);
+    if (m_groups.size() > 6)
+        m_groups[6]->setGeometry(r.left() + 3 * w, r.top(), w, 2 * h);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The "Tabelle" page: categories, languages, author roles, supports, audio
-// kinds and formats in six groups, two rows of three equal cells.
+// kinds and formats in six groups, two rows of three equal cells, and the
+// keywords in a seventh group as high as the page on their right.
 #include <QWidget>
 
 class DBGrid;
@@ -15,12 +16,13 @@ class TablesPage : public QWidget
 public:
     explicit TablesPage(TArc &arc, QWidget *parent = nullptr);
 
-    // Lays the six groups out over the page's client area.
+    // Lays the groups out over the page's client area: four equal columns,
+    // the six small tables in the first three, the keywords in the fourth.
     void tsTabelleResize();
 
-    // In layout order: Categorie, Lingue, Tipo Autori, Supporti, Audio, Formati.
+    // In layout order: Categorie, Lingue, Tipo Autori, Supporti, Audio, Formati, Parole chiave.
     QList<QGroupBox *> groups() const { return m_groups; }
-    // The groups' print buttons, in the same order.
+    // The print buttons of the first six groups, in the same order.
     QList<QToolButton *> printButtons() const { return m_printButtons; }
 
     DBGrid *GCategorie = nullptr;
@@ -29,6 +31,7 @@ public:
     DBGrid *gSupporti = nullptr;
     DBGrid *gTipoAudio = nullptr;
     DBGrid *gFormati = nullptr;
+    DBGrid *GParoleChiave = nullptr;
 
 signals:
     void setFilterRequested(int tag);

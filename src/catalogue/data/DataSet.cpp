@@ -307,7 +307,7 @@ void DataSet::writeFieldValue(Field &f, const QVariant &v)
     if (!m_editing || m_state == DataSetState::CalcFields)
         throw DataError(QStringLiteral("Dataset not in edit or insert mode"));
     if (f.ReadOnly())
-        throw DataError(QStringLiteral("Field '%1' cannot be modified").arg(f.DisplayName()));
+        throw DataError(QStringLiteral("Il campo '%1' non si può modificare.").arg(f.DisplayName()));
     const size_t col = size_t(f.m_column);
     const QVariant before = m_edit[col];
     m_edit[col] = v;
@@ -804,7 +804,7 @@ void DataSet::beginInsert(bool append)
     checkActive();
     CheckBrowseMode();
     if (!CanModify())
-        throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DataError(QStringLiteral("Questi dati sono di sola lettura."));
     fire(BeforeInsert);
     fire(BeforeScroll);
     const int oldCur = m_cur;
@@ -846,7 +846,7 @@ void DataSet::Edit()
         return;
     }
     if (!CanModify())
-        throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DataError(QStringLiteral("Questi dati sono di sola lettura."));
     fire(BeforeEdit);
     checkOperation(
         [&] {
@@ -911,7 +911,7 @@ void DataSet::Post()
             prepareWrite();
             for (Field *f : m_fields)
                 if (f->Kind() == FieldKind::Data && f->Required() && !f->ReadOnly() && fieldValue(*f).isNull())
-                    throw DataError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+                    throw DataError(QStringLiteral("Il campo '%1' è obbligatorio.").arg(f->DisplayName()));
             QByteArray row;
             if (inserting)
                 insertRow(m_edit, m_editSet, row);
@@ -959,9 +959,9 @@ void DataSet::Delete()
         return;
     }
     if (IsEmpty())
-        throw DataError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw DataError(QStringLiteral("Non c'è nessuna riga su cui operare."));
     if (!CanModify())
-        throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DataError(QStringLiteral("Questi dati sono di sola lettura."));
     notify(DataEvent::UpdateRecord);
     fire(BeforeDelete);
     fire(BeforeScroll);

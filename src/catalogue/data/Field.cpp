@@ -123,8 +123,17 @@ void Field::layoutChanged()
 
 void Field::invalidValue(const QString &text, const char *what) const
 {
-    throw DataError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                        .arg(text, QString::fromLatin1(what), DisplayName()));
+    // WHAT names the type the text should have had; the user reads it in Italian.
+    static const struct
+    {
+        const char *type, *wanted;
+    } wanted[] = {{"integer", "un numero intero"},      {"floating point", "un numero"}, {"date", "una data"},
+                  {"date and time", "una data e un'ora"}, {"time", "un'ora"},          {"boolean", "vero o falso"}};
+    QString expected = QString::fromLatin1(what);
+    for (const auto &w : wanted)
+        if (qstrcmp(w.type, what) == 0)
+            expected = QString::fromLatin1(w.wanted);
+    throw DataError(QStringLiteral("'%1' non va bene per il campo '%2': serve %3.").arg(text, DisplayName(), expected));
 }
 
 // ---------------------------------------------------------------- raw value
@@ -531,7 +540,7 @@ void Field::setLookupValue(const QVariant &v)
         throw DataError(QStringLiteral("Lookup dataset of field '%1' is not open").arg(DisplayName()));
     const QVariant key = m_lookupDataSet->Lookup(m_lookupResultField, v, m_lookupKeyFields);
     if (key.isNull())
-        throw DataError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), DisplayName()));
+        throw DataError(QStringLiteral("'%1' non è tra i valori del campo '%2'.").arg(v.toString(), DisplayName()));
     if (keys.size() == 1) {
         keys[0]->SetAsVariant(key);
         return;

@@ -266,7 +266,8 @@ void SqlDataSet::checkAffected(const QString &operation, qint64 rows) const
     if (!m_strictUpdate || rows == 1)
         return;
     if (rows == 0)
-        throw DataError(QStringLiteral("%1 failed: the row was not found (changed or deleted by another user?)")
-                            .arg(operation));
-    throw DataError(QStringLiteral("%1 failed: %2 rows affected instead of one").arg(operation).arg(rows));
+        throw DataError(
+            QStringLiteral("%1 non riuscita: la riga non c'è più (cambiata o cancellata da un altro utente?)")
+                .arg(operation));
+    throw DataError(QStringLiteral("%1 non riuscita: %2 righe toccate invece di una.").arg(operation).arg(rows));
 }

@@ -175,14 +175,14 @@ qint64 SqlQuery::runWrite(const QString &sql, const std::vector<QVariant> &value
 
 void SqlQuery::insertRow(const std::vector<QVariant> &, const std::vector<bool> &, QByteArray &)
 {
-    throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
+    throw DataError(QStringLiteral("Questi dati sono di sola lettura."));
 }
 
 void SqlQuery::updateRow(const QByteArray &oldRow, const std::vector<QVariant> &values, const std::vector<bool> &,
                          QByteArray &row)
 {
     if (m_updateSql.isEmpty())
-        throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DataError(QStringLiteral("Questi dati sono di sola lettura."));
     const std::vector<QVariant> old = rowValues(oldRow);
     std::vector<QVariant> now = values;
     for (size_t i = 0; i < now.size(); ++i)
@@ -190,11 +190,11 @@ void SqlQuery::updateRow(const QByteArray &oldRow, const std::vector<QVariant> &
             now[i] = old[i];
     if (!m_lockSql.isEmpty())
         runWrite(m_lockSql, now, old, true);
-    checkAffected(QStringLiteral("Update"), runWrite(m_updateSql, now, old, false));
+    checkAffected(QStringLiteral("Modifica"), runWrite(m_updateSql, now, old, false));
     row = layout().pack(values);
 }
 
 void SqlQuery::deleteRow(const QByteArray &)
 {
-    throw DataError(QStringLiteral("Cannot modify a read-only dataset"));
+    throw DataError(QStringLiteral("Questi dati sono di sola lettura."));
 }

@@ -306,7 +306,7 @@ void SqlTable::updateRow(const QByteArray &oldRow, const std::vector<QVariant> &
     for (int i = 0; i < params.size(); ++i)
         st.setParamAt(i, params[i]);
     st.execute();
-    checkAffected(QStringLiteral("Update"), st.affectedRows());
+    checkAffected(QStringLiteral("Modifica"), st.affectedRows());
 
     row = layout().pack(values);
     if (m_refreshAfterWrite && !m_keys.isEmpty()) {
@@ -328,5 +328,5 @@ void SqlTable::deleteRow(const QByteArray &oldRow)
     for (int i = 0; i < params.size(); ++i)
         st.setParamAt(i, params[i]);
     st.execute();
-    checkAffected(QStringLiteral("Delete"), st.affectedRows());
+    checkAffected(QStringLiteral("Cancellazione"), st.affectedRows());
 }

@@ -88,7 +88,7 @@ TEST(Format, FieldsShowDisplayFormatAndEditFormat)
         prezzo.SetAsString("12,3,4");
         ADD_FAILURE();
     } catch (const DataError &e) {
-        EXPECT_EQ(e.text(), "'12,3,4' is not a valid floating point value for field 'PREZZO'");
+        EXPECT_EQ(e.text(), "'12,3,4' non va bene per il campo 'PREZZO': serve un numero.");
     }
     EXPECT_DOUBLE_EQ(prezzo.AsFloat(), 1234.5);
     prezzo.SetAsString("");

@@ -70,7 +70,7 @@ TEST_F(SqlTableTest, RequiredColumnsAndEngineErrorsLeaveTheRowInEditState)
         autori.Post();
         ADD_FAILURE();
     } catch (const DataError &e) {
-        EXPECT_EQ(e.text(), "Field 'NOME' must have a value");
+        EXPECT_EQ(e.text(), "Il campo 'NOME' è obbligatorio.");
     }
     EXPECT_EQ(autori.State(), DataSetState::Insert);
     autori.FieldByName("NOME").SetAsString(QString(101, 'x'));

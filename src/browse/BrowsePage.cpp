@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueSql.h"
 #include "catalogue/DataModule.h"
 #include "catalogue/data/DataError.h"
+#include "catalogue/data/FormatSettings.h"
 #include "catalogue/data/SqlText.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,11 +220,21 @@ BrowsePage::~BrowsePage()
         QApplication::restoreOverrideCursor();
 }
 
+int BrowsePage::PriceColumnWidth() const
+{
+    // The widest usual price, as the list shows it, with the cell's margins on both sides.
+    const QString widest = FormatFloat(QStringLiteral("#,##0.00"), 99999.99);
+    const int margin = GLibri->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GLibri) + 1;
+    return GLibri->fontMetrics().horizontalAdvance(widest) + 2 * margin + 4;
+}
+
 void BrowsePage::buildColumns()
 {
     std::vector<DBGridColumn> columns;
     for (const auto &c : kColumns) {
         DBGridColumn col(QString::fromLatin1(c.field), QString::fromLatin1(c.title), c.width);
+        if (col.FieldName == QLatin1String("PREZZO") || col.FieldName == QLatin1String("COMPRAPREZZO"))
+            col.Width = std::max(col.Width, PriceColumnWidth());
         if (col.FieldName == QLatin1String("TIPO"))
             col.PickList = kKinds;
         else if (col.FieldName == QLatin1String("LETTO"))

@@ -92,6 +92,8 @@ private:
     // Applies the filter row's texts to the list with one run of its statement.
     void refilter();
     void buildColumns();
+    // Default width of a price column: the widest usual price in the grid's font.
+    int PriceColumnWidth() const;
     void wireDataModule();
     // "Libri:" the rows of the browse list, or "Ricerca in corso..." while it is read.
     void showCount();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 class BrowseOrderTest : public MainWindowTest
@@ -106,4 +107,25 @@ TEST_F(BrowseOrderTest, ColumnsWidthsAndSortComeBackAfterAnEndWithTheBackup)
     // The next click on the title turns the order round, as after a click.
     clickTitle(QStringLiteral("TITOLO"));
     EXPECT_EQ(browseIds(), (QList<int>{2, 3, 1, 5, 4, 6}));
+}
+
+TEST_F(BrowseOrderTest, PriceColumnsHoldTheWidestUsualPriceWhole)
+{
+    exec(QStringLiteral("UPDATE LIBRI SET PREZZO = 99999.99, COMPRAPREZZO = 99999.99 WHERE ID = 1"));
+    writePreferences({QStringLiteral("Commercio=1")});
+    showMain();
+    main->ApplyCommerceMode(true);
+    ASSERT_TRUE(arc->Varnok.Locate(QStringLiteral("ID"), 1));
+    for (const char *field : {"PREZZO", "COMPRAPREZZO"}) {
+        const int logical = grid()->horizontalHeader()->logicalIndex(grid()->FindColumn(QLatin1String(field)));
+        const QModelIndex cell = grid()->model()->index(arc->Varnok.RecNo() - 1, logical);
+        ASSERT_TRUE(cell.data().toString().contains(QStringLiteral("999,99")) ||
+                    cell.data().toString().contains(QStringLiteral("999.99")))
+            << cell.data().toString().toStdString();
+        // What the cell needs to show its text without "...".
+        QStyleOptionViewItem option;
+        option.initFrom(grid());
+        option.font = grid()->font();
+        EXPECT_LE(grid()->itemDelegate()->sizeHint(option, cell).width(), grid()->columnWidth(logical)) << field;
+    }
 }

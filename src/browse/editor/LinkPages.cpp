@@ -88,9 +88,18 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     };
     kh->addWidget(box(m_keywords, QStringLiteral("Parole disponibili"), m_parole, wordsNavigator), 1);
     kh->addLayout(buttons);
-    kh->addWidget(box(m_keywords, QStringLiteral("Parole chiave"), m_paroleLibri,
-                      navigator(m_keywords, QStringLiteral("dbnParoleLibri"), &arc.DSParoleLibri, insertDelete)),
-                  1);
+    TDBVerticalNavigator *itemNavigator =
+        navigator(m_keywords, QStringLiteral("dbnParoleLibri"), &arc.DSParoleLibri, insertDelete);
+    // The item's new word is typed, or picked, straight in its cell.
+    itemNavigator->BeforeAction = [this](TDBVerticalNavigator &, NavButton b) {
+        if (b == NavButton::Insert)
+            m_paroleLibri->setFocus();
+    };
+    itemNavigator->OnClick = [this](TDBVerticalNavigator &, NavButton b) {
+        if (b == NavButton::Insert && m_paroleLibri->currentIndex().isValid())
+            m_paroleLibri->edit(m_paroleLibri->currentIndex());
+    };
+    kh->addWidget(box(m_keywords, QStringLiteral("Parole chiave"), m_paroleLibri, itemNavigator), 1);
     // A word typed under "Parole chiave" is found in the list, or made there, and given to the item.
     m_arc.TParoleLibri.FieldByName(QStringLiteral("cParola")).OnSetText = [this](Field &, const QString &text) {
         m_commands.SetTypedKeyword(text);

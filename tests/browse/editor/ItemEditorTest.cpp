@@ -345,10 +345,10 @@ TEST_F(ItemEditorTest, AWordTypedUnderParoleChiaveIsFoundOrMadeAndGivenToTheItem
         const int linksBefore = count(QStringLiteral("SELECT COUNT(*) FROM PAROLELIBRI WHERE LIBRO = 1"));
         QTest::mouseClick(itemNavigator->button(NavButton::Insert), Qt::LeftButton);
         ASSERT_EQ(arc->TParoleLibri.State(), DataSetState::Insert);
-        itemWords->setFocus();
-        QTest::keyClick(itemWords, Qt::Key_F2);
+        // "+" opens the new row's cell.
         auto *box = itemWords->viewport()->findChild<QComboBox *>();
         ASSERT_NE(box, nullptr) << "the cell's drop-down is open";
+        ASSERT_TRUE(box->lineEdit()->hasFocus());
         box->lineEdit()->clear();
         QTest::keyClicks(box->lineEdit(), c.typed);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);

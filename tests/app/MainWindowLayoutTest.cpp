@@ -9,12 +9,18 @@
 #include "core/IniFile.h"
 #include "widgets/DBGrid.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -114,5 +120,38 @@ TEST(QtUserDialogsTest, InputBoxShowsItsWholeCaption)
         bold.setBold(true);
         // Room for the caption and, beside it, the window's icon and buttons.
         EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(caption) + 100);
+    }
+}
+
+TEST_F(MainWindowTest, EveryPageFitsA1280By800ScreenWithAllItsControls)
+{
+    // Commerce mode and the debug tools show the most controls.
+    writePreferences({QStringLiteral("Commercio=1"), QStringLiteral("Debug=1")});
+    TFMain &w = startMain();
+    const QSize screen(1280, 800);
+    // Room for a window frame and a taskbar.
+    const QSize room = screen - QSize(16, 80);
+    EXPECT_LE(w.minimumSizeHint().width(), room.width());
+    EXPECT_LE(w.minimumSizeHint().height(), room.height());
+    w.resize(room);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < w.PageControl1->count(); ++i) {
+        w.PageControl1->setCurrentIndex(i);
+        QWidget *page = w.PageControl1->widget(i);
+        QApplication::processEvents();
+        for (QWidget *c : page->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
+                                 qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractItemView *>(c);
+            bool inView = false; // cells and filter boxes scroll with their grid
+            for (QWidget *p = c->parentWidget(); p && !inView; p = p->parentWidget())
+                inView = qobject_cast<QAbstractItemView *>(p) || qobject_cast<QTabBar *>(p);
+            if (!control || inView || !c->isVisible())
+                continue;
+            const QRect at(c->mapTo(&w, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(w.rect().contains(at))
+                << w.PageControl1->tabText(i).toStdString() << ": " << c->objectName().toStdString() << " at " << at.x()
+                << "," << at.y() << " " << at.width() << "x" << at.height();
+        }
     }
 }

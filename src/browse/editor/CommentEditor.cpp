@@ -76,13 +76,19 @@ CommentEditor::CommentEditor(TArc &arc, ItemCommands &commands, QWidget *parent)
         toolButton(QStringLiteral("UndoButton"), QStringLiteral("Annulla"), QStringLiteral("Annulla"), false);
     QToolButton *all = toolButton(QStringLiteral("tbSelezionaTutto"), QStringLiteral("Tutto"),
                                   QStringLiteral("Seleziona tutto"), false);
-    for (QToolButton *b : {cut, copy, paste, undo, all})
-        bar->addWidget(b);
     bar->addStretch(1);
+    // The editing commands get a row of their own: in one row with the
+    // formatting they made the item editor wider than a 1280 screen.
+    auto *editRow = new QHBoxLayout;
+    editRow->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton *b : {cut, copy, paste, undo, all})
+        editRow->addWidget(b);
+    editRow->addStretch(1);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(bar);
+    v->addLayout(editRow);
     v->addWidget(m_re, 1);
 
     m_popup = new QMenu(this);

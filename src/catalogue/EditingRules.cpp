@@ -29,7 +29,10 @@ bool isLockConflict(const QString &text)
            text.contains(QStringLiteral("lock conflict on no wait transaction"));
 }
 
-int idOf(const DataSet &ds) { return ds.FieldByName(QStringLiteral("ID")).AsInteger(); }
+int idOf(const DataSet &ds)
+{
+    return ds.FieldByName(QStringLiteral("ID")).AsInteger();
+}
 
 } // namespace
 // Said in plain words, the same for a save and a delete of an item held elsewhere.
@@ -39,7 +42,6 @@ void showLockMessage()
                           QStringLiteral("Il libro è in modifica su un altro computer. Riprova fra poco."),
                           UserDialogs::Icon::Warning);
 }
-
 
 void TArc::wireRules()
 {
@@ -362,7 +364,8 @@ bool TArc::SettleItemEdit()
         TLibri.Cancel();
         return true;
     }
-    if (!userDialogs().question(QStringLiteral("Attenzione:"), QStringLiteral("Salvare le modifiche al libro corrente?"))) {
+    if (!userDialogs().question(QStringLiteral("Attenzione:"),
+                                QStringLiteral("Salvare le modifiche al libro corrente?"))) {
         TLibri.Cancel();
         return true;
     }
@@ -454,8 +457,8 @@ void TArc::refusedDelete(DataSet &ds)
 {
     ds.OnDeleteError = [](DataSet &, const std::exception &e, DataAction &action) {
         if (ErrorText(e).contains(QStringLiteral("violation of FOREIGN KEY constraint"))) {
-            userDialogs().message(QStringLiteral("Attenzione:"), QStringLiteral("Non puoi cancellare un valore in uso!"),
-                                  UserDialogs::Icon::Warning);
+            userDialogs().message(QStringLiteral("Attenzione:"),
+                                  QStringLiteral("Non puoi cancellare un valore in uso!"), UserDialogs::Icon::Warning);
             action = DataAction::Abort;
         }
     };
@@ -494,4 +497,23 @@ void TArc::wireLookupRules()
     for (SqlTable *t : {&TCategorie, &TCollane, &TEditori, &TLingue, &TAutori, &TAutoriLibri, &TParole, &TFormati,
                         &TSupporti, &TTipoAudio, &TTipoAut})
         refusedDelete(*t);
+    // A keyword filter finds one word: no blank word, no second spelling of a word already listed.
+    TParole.BeforePost = [this](DataSet &ds) {
+        Field &word = ds.FieldByName(QStringLiteral("PAROLA"));
+        const QString text = word.AsString().trimmed();
+        if (text.isEmpty())
+            throw DataError(QStringLiteral("Una parola chiave vuota non si può aggiungere."));
+        if (text != word.AsString())
+            word.SetAsString(text);
+        const Field &id = ds.FieldByName(QStringLiteral("ID"));
+        fb::Statement st(TransFB, QStringLiteral("SELECT PAROLA FROM PAROLE WHERE UPPER(TRIM(PAROLA)) = UPPER(:W) "
+                                                 "AND ID IS DISTINCT FROM :ID"));
+        st.setParam(QStringLiteral("W"), text);
+        st.setParam(QStringLiteral("ID"), id.IsNull() ? QVariant() : QVariant(id.AsInteger()));
+        st.open();
+        const QString existing = st.fetch() ? st.value(0).toString().trimmed() : QString();
+        st.close();
+        if (!existing.isEmpty())
+            throw DataError(QStringLiteral("La parola chiave \"%1\" c'è già.").arg(existing));
+    };
 }

@@ -53,7 +53,7 @@ int LookupResolver::resolve(const QString &given, const QString &extraColumn, co
         return found;
     // A required column refuses an empty name as the data layer refuses it.
     if (name.isEmpty() && m_nameRequired)
-        throw DataError(QStringLiteral("Field '%1' must have a value").arg(m_name));
+        throw DataError(QStringLiteral("Il campo '%1' è obbligatorio.").arg(m_name));
     if (!m_insert || m_insertExtra != extraColumn) {
         QString cols = QStringLiteral("ID, ") + m_name;
         QString vals = QStringLiteral("GEN_ID(%1_ID_GEN, 1), :NAME").arg(m_table);

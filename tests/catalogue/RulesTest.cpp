@@ -215,6 +215,41 @@ TEST_F(RulesTest, LookupRowsAreMarkedAndTheirTwinsReread)
     EXPECT_TRUE(a.TCollaneAux.Locate("NOME", "Oscar"));
 }
 
+TEST_F(RulesTest, KeywordListHoldsEachWordOnce)
+{
+    TArc &a = open();
+    a.TParole.Append();
+    a.TParole.FieldByName("PAROLA").SetAsString("  Giallo ");
+    a.TParole.Post();
+    EXPECT_EQ(scalar("SELECT PAROLA FROM PAROLE").toString(), "Giallo");
+    const struct
+    {
+        const char *typed;
+        const char *refusal;
+    } cases[] = {
+        {"   ", "Una parola chiave vuota non si può aggiungere."},
+        {"GIALLO", "La parola chiave \"Giallo\" c'è già."},
+        {" giallo", "La parola chiave \"Giallo\" c'è già."},
+    };
+    for (const auto &c : cases) {
+        a.TParole.Append();
+        a.TParole.FieldByName("PAROLA").SetAsString(QString::fromUtf8(c.typed));
+        try {
+            a.TParole.Post();
+            ADD_FAILURE() << c.typed << " was stored";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.refusal));
+        }
+        a.TParole.Cancel();
+    }
+    // Renaming a word to its own other spelling is no duplicate.
+    ASSERT_TRUE(a.TParole.Locate("PAROLA", "Giallo"));
+    a.TParole.Edit();
+    a.TParole.FieldByName("PAROLA").SetAsString("giallo");
+    a.TParole.Post();
+    EXPECT_EQ(scalar("SELECT LIST(PAROLA) FROM PAROLE").toString(), "giallo");
+}
+
 TEST_F(RulesTest, TypedDates)
 {
     TArc &a = open();

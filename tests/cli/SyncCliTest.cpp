@@ -69,7 +69,7 @@ TEST_F(SyncTest, CommandLineRunsTheSameEngine)
     const CliRun bad =
         cli({QStringLiteral("--operation"), QStringLiteral("4"), QStringLiteral("--single"), QStringLiteral("abc")});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("'abc' is not a valid integer value"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("'abc' non è un numero intero valido"))) << bad.err.toStdString();
 
     const CliRun wrong = cli({QStringLiteral("--operation"), QStringLiteral("13")});
     EXPECT_EQ(wrong.code, 64);

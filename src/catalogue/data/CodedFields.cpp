@@ -108,7 +108,7 @@ void TListField::SetAsString(const QString &v)
         writeValue(value);
         return;
     }
-    throw DataError(QStringLiteral("'%1' non è tra i valori del campo '%2'.").arg(v, DisplayName()));
+    throw DataError(QStringLiteral("'%1' is not a in the list of values for field '%2'").arg(v, DisplayName()));
 }
 
 void TListField::SetAsVariant(const QVariant &v)
@@ -206,7 +206,7 @@ void TIntBoolField::SetAsString(const QString &v)
             return;
         }
     }
-    throw DataError(QStringLiteral("'%1' non va bene per il campo '%2': serve vero o falso.").arg(v, DisplayName()));
+    throw DataError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v, DisplayName()));
 }
 
 void TIntBoolField::SetAsVariant(const QVariant &v)
@@ -256,6 +256,6 @@ void TIntBoolField::SetAsVariant(const QVariant &v)
         break;
     }
     if (!ok)
-        throw DataError(QStringLiteral("Valore non valido per il campo '%1'.").arg(DisplayName()));
+        throw DataError(QStringLiteral("Invalid value for field '%1'").arg(DisplayName()));
     SetAsBoolean(result);
 }

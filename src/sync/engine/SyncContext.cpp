@@ -109,7 +109,7 @@ qint64 SyncContext::ToInteger(const QString &text)
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' non è un numero intero valido").arg(text).toStdString());
     return v;
 }
 
@@ -118,6 +118,6 @@ qint64 SyncContext::ItemIdOf(const QString &model)
     const auto id = ShopContract::ItemIdFromModel(model);
     if (!id)
         throw std::runtime_error(
-            QStringLiteral("'%1' is not a valid integer value").arg(model.mid(1, 10)).toStdString());
+            QStringLiteral("'%1' non è un numero intero valido").arg(model.mid(1, 10)).toStdString());
     return *id;
 }

@@ -110,8 +110,8 @@ TEST_F(XFieldsTest, RefusedTextsKeepTheValueAndNameTextAndField)
     {
         const char *field, *text, *message;
     } cases[] = {
-        {"ANTOLOGIA", "forse", "'forse' non va bene per il campo 'ANTOLOGIA': serve vero o falso."},
-        {"STATO", "Perso", "'Perso' non è tra i valori del campo 'STATO'."},
+        {"ANTOLOGIA", "forse", "'forse' is not a valid boolean value for field 'ANTOLOGIA'"},
+        {"STATO", "Perso", "'Perso' is not a in the list of values for field 'STATO'"},
     };
     for (const Bad &c : cases) {
         libri->Edit();
@@ -133,7 +133,7 @@ TEST_F(XFieldsTest, RefusedTextsKeepTheValueAndNameTextAndField)
         antologia->SetAsVariant(QStringLiteral("SI"));
         ADD_FAILURE();
     } catch (const DataError &e) {
-        EXPECT_EQ(e.text(), "Valore non valido per il campo 'Antologia'.");
+        EXPECT_EQ(e.text(), "Invalid value for field 'Antologia'");
     }
     libri->Cancel();
 }

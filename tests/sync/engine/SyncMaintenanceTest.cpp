@@ -146,7 +146,7 @@ TEST_F(SyncTest, SingleItemsAndItemsThatFail)
     log.lines.clear();
     engine->SingleText = QStringLiteral("abc");
     EXPECT_FALSE(engine->Run());
-    EXPECT_TRUE(boxes().contains(QStringLiteral("Sync.Single: 'abc' is not a valid integer value"))) << report();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("Sync.Single: 'abc' non è un numero intero valido"))) << report();
     EXPECT_TRUE(log.lines.last().startsWith(QStringLiteral("Fine: ")));
 
     // Operation 5 deletes the product and inserts it again under a new node.

@@ -232,6 +232,12 @@ void TFMain::buildPages()
             ItemFiller filler(m_arc);
             LookupReviewWindow::Run(filler, isbn, editor);
         };
+        // The "Musica" tab's ISBN box searches as the book's does.
+        if (auto *musicIsbn = editor->findChild<QLineEdit *>(QStringLiteral("eMusicaIsbn")))
+            connect(musicIsbn, &QLineEdit::returnPressed, editor, [editor, musicIsbn] {
+                if (editor->OnIsbnLookup)
+                    editor->OnIsbnLookup(musicIsbn->text());
+            });
     }
     buildExtraMenu();
 }

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -186,4 +188,26 @@ TEST_F(LookupWindow, CercaIdWithAScannedIsbnFindsTheItemAndLeggiCodiceReadsAPict
     main->findChild<QAction *>(QStringLiteral("LeggiCodice1"))->trigger();
     EXPECT_EQ(dialogs.messages().last(),
               QStringLiteral("Leggi codice|Nell'immagine non c'è il codice a barre di un libro (EAN-13 978/979)."));
+}
+
+TEST_F(LookupWindow, ReturnInTheMusicTabsIsbnBoxStartsTheSameSearch)
+{
+    auto *tabs = main->Browse->editor->findChild<QTabWidget *>(QStringLiteral("pgInput"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    auto *isbn = main->findChild<DBEdit *>(QStringLiteral("eMusicaIsbn"));
+    ASSERT_NE(isbn, nullptr);
+    ASSERT_TRUE(isbn->isVisible());
+    isbn->setFocus();
+    QTest::keyClicks(isbn, QStringLiteral("9788804668237"));
+    QString firstRow;
+    onReview([&](LookupReviewWindow *w) {
+        auto *table = w->findChild<QTableWidget *>(QStringLiteral("gCampi"));
+        firstRow = table->item(0, 3)->text();
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("bAnnulla")), Qt::LeftButton);
+    });
+    QTest::keyClick(isbn, Qt::Key_Return);
+    ASSERT_TRUE(reviewSeen);
+    EXPECT_EQ(firstRow, QStringLiteral("Il barone rampante"));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join(QLatin1Char('\n')));
 }

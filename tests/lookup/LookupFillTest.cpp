@@ -11,11 +11,15 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -187,6 +191,50 @@ TEST_F(LookupFill, CatalogueFillCountsFoundNotFoundAndFailedAndKeepsFilledFields
     fill.ShouldStop = [] { return true; };
     EXPECT_EQ(fill.fill({2}).notFound, 0);
     EXPECT_TRUE(server->requests().isEmpty());
+}
+
+TEST_F(LookupFill, InterruptStopsTheRequestInFlightAndKeepsTheItemsAlreadyFilled)
+{
+    openWithCovers();
+    const char *isbns[] = {"9788804668237", "9780060853983", "9788807900242"};
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
+                            "'%2', 0)")
+                 .arg(i + 1)
+                 .arg(QLatin1String(isbns[i])));
+    arc->TransFB.commitRetaining();
+    // The second item's answer takes 5 seconds: "Interrompi" comes while it is awaited.
+    BookLookup lookup(sources(QStringLiteral("slow-9780060853983")));
+    CatalogueFill fill(*arc, lookup);
+    const auto asked = [&](const char *isbn) {
+        return server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:") + QLatin1String(isbn));
+    };
+    int calls = 0;
+    fill.RunRequests = [&](const std::function<void()> &requests) {
+        std::thread aside(requests);
+        if (++calls == 2) {
+            for (int i = 0; i < 300 && !asked(isbns[1]); ++i)
+                QThread::msleep(10);
+            lookup.cancel();
+        }
+        aside.join();
+    };
+    server->clearLog();
+    QElapsedTimer t;
+    t.start();
+    const CatalogueFill::Summary s = fill.fill({1, 2, 3});
+    // The slow answer would have come after 5 s: ending before it means the request was cut.
+    EXPECT_LT(t.elapsed(), 4500);
+    EXPECT_TRUE(s.interrupted);
+    EXPECT_EQ(s.found, 1);
+    EXPECT_EQ(s.failed, 0) << "the cut request is not a failure of the item";
+    EXPECT_TRUE(s.problems.isEmpty()) << qPrintable(s.problems.join(QLatin1Char('\n')));
+    EXPECT_FALSE(asked(isbns[2]));
+
+    arc->TransFB.rollbackRetaining(); // what the run did not commit goes
+    EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 1")), QStringLiteral("1993"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MODIFICATO FROM LIBRI WHERE ID = 2")).toInt(), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("_"));
 }
 
 TEST_F(LookupFill, CommandLineAnswersAndExitCodes)

@@ -6,10 +6,10 @@
 #include "support/MainWindowFixture.h"
 
 #include "browse/BrowsePage.h"
+#include "browse/editor/ItemEditor.h"
 #include "images/AcquireWindow.h"
 #include "images/FakeVideoSource.h"
 #include "images/ImagePage.h"
-#include "browse/editor/ItemEditor.h"
 #include "widgets/DBEdit.h"
 
 #include <QAction>

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -210,21 +211,22 @@ TEST_F(LookupFill, InterruptStopsTheRequestInFlightAndKeepsTheItemsAlreadyFilled
         return server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:") + QLatin1String(isbn));
     };
     int calls = 0;
+    QElapsedTimer sinceCancel;
     fill.RunRequests = [&](const std::function<void()> &requests) {
         std::thread aside(requests);
         if (++calls == 2) {
             for (int i = 0; i < 300 && !asked(isbns[1]); ++i)
                 QThread::msleep(10);
             lookup.cancel();
+            sinceCancel.start();
         }
         aside.join();
     };
     server->clearLog();
-    QElapsedTimer t;
-    t.start();
     const CatalogueFill::Summary s = fill.fill({1, 2, 3});
-    // The slow answer would have come after 5 s: ending before it means the request was cut.
-    EXPECT_LT(t.elapsed(), 4500);
+    // The slow answer comes 5 s after the request: ending well before it means the request was cut.
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 4000);
     EXPECT_TRUE(s.interrupted);
     EXPECT_EQ(s.found, 1);
     EXPECT_EQ(s.failed, 0) << "the cut request is not a failure of the item";
@@ -235,6 +237,54 @@ TEST_F(LookupFill, InterruptStopsTheRequestInFlightAndKeepsTheItemsAlreadyFilled
     EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 1")), QStringLiteral("1993"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MODIFICATO FROM LIBRI WHERE ID = 2")).toInt(), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("_"));
+}
+
+TEST_F(LookupFill, CtrlCOnTheCommandLineCutsTheRequestAndKeepsWhatWasFilled)
+{
+    open(false);
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (1, '_', 0, 0, '9788804668237', 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (2, '_', 0, 0, '9780060853983', 0)"));
+    arc->CloseConnection();
+    arc.reset();
+    const QString folder = dir.file(QStringLiteral("cli"));
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("/varnok.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Ricerca]\nFonti=openlibrary\nOpenLibraryUrl=%1\n")
+                  .arg(server->url(QStringLiteral("slow-9780060853983")))
+                  .toUtf8());
+    ini.close();
+
+    server->clearLog();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(PrivateCliCopy(folder), {QStringLiteral("lookup"), QStringLiteral("--fill"), QStringLiteral("--database"),
+                                     dir.file(QStringLiteral("libri.fdb"))});
+    ASSERT_TRUE(p.waitForStarted());
+    const auto asked = [&] {
+        return server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:9780060853983"));
+    };
+    for (int i = 0; i < 1000 && !asked() && p.state() == QProcess::Running; ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(asked()) << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), SIGINT);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    // The slow answer comes 5 s after the request: ending well before it means the request was cut.
+    EXPECT_LT(sinceSignal.elapsed(), 4000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Ricerca interrotta"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Trovati: 1, non trovati: 0, non riusciti: 0"))) << out.toStdString();
+
+    open(false);
+    EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 1")), QStringLiteral("1993"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MODIFICATO FROM LIBRI WHERE ID = 2")).toInt(), 0);
 }
 
 TEST_F(LookupFill, CommandLineAnswersAndExitCodes)

@@ -2,6 +2,8 @@
 // matching of existing lookup values, new ones made by the editor's rules,
 // the cover in the covers folder, the many-items fill and varnok-cli lookup.
 #include "BookTestServers.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "lookup/BookLookup.h"
 #include "lookup/CatalogueFill.h"
 #include "lookup/HostPacer.h"
@@ -237,6 +239,42 @@ TEST_F(LookupFill, InterruptStopsTheRequestInFlightAndKeepsTheItemsAlreadyFilled
     EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 1")), QStringLiteral("1993"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MODIFICATO FROM LIBRI WHERE ID = 2")).toInt(), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("_"));
+}
+
+TEST_F(LookupFill, AnItemThatCannotBeSavedIsUndoneAloneAndTheNextOneMakesItsNamesAgain)
+{
+    openWithCovers();
+    const char *isbns[] = {"9780060853983", "9788804668237", "9788804668237"};
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
+                            "'%2', 0)")
+                 .arg(i + 1)
+                 .arg(QLatin1String(isbns[i])));
+    // Item 2 is held by another desk: its author and publisher, made before
+    // its save fails, go with it; item 3 makes them anew.
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), fb::Credentials{QStringLiteral("SYSDBA"), {}});
+    fb::Transaction lock(other);
+    lock.start();
+    fb::Statement(lock, QStringLiteral("UPDATE LIBRI SET POSIZIONE = 'x' WHERE ID = 2")).execute();
+
+    BookLookup lookup(sources(QStringLiteral("ok")));
+    CatalogueFill fill(*arc, lookup);
+    const CatalogueFill::Summary s = fill.fill({1, 2, 3});
+    lock.rollback();
+    EXPECT_EQ(s.found, 2);
+    EXPECT_EQ(s.failed, 1);
+    ASSERT_FALSE(s.problems.isEmpty());
+    EXPECT_TRUE(s.problems.last().startsWith(QStringLiteral("Libro 2: non salvato:"))) << qPrintable(s.problems.last());
+
+    arc->TransFB.rollbackRetaining(); // only what was committed is left
+    EXPECT_EQ(count(QStringLiteral("AUTORILIBRI WHERE LIBRO = 1")), 2) << "the item before the failure is kept";
+    EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("_"));
+    EXPECT_EQ(count(QStringLiteral("AUTORILIBRI WHERE LIBRO = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("IMMAGINI WHERE LIBRO = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("AUTORILIBRI l JOIN AUTORI a ON a.ID = l.AUTORE WHERE l.LIBRO = 3")), 1);
+    EXPECT_EQ(count(QStringLiteral("EDITORI e JOIN LIBRI b ON b.EDITORE = e.ID WHERE b.ID = 3")), 1);
+    EXPECT_EQ(count(QStringLiteral("AUTORI WHERE NOME CONTAINING 'Calvino'")), 1);
 }
 
 TEST_F(LookupFill, CtrlCOnTheCommandLineCutsTheRequestAndKeepsWhatWasFilled)

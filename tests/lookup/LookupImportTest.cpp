@@ -121,10 +121,9 @@ TEST_F(LookupImport, InterrompiCutsTheRequestInFlightAndKeepsTheItemsFilledBefor
     ASSERT_TRUE(sinceClick.isValid());
     // The slow answer comes 5 s after the request: ending well before it means the request was cut.
     EXPECT_LT(sinceClick.elapsed(), 4000);
-    EXPECT_EQ(dialogs.messages(),
-              (QStringList{QStringLiteral("Pass 3|Importazione terminata!"),
-                           QStringLiteral("Completa dai dati in rete|Ricerca interrotta.\n"
-                                          "Trovati: 1, non trovati: 0, non riusciti: 0")}));
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("Pass 3|Importazione terminata!"),
+                                               QStringLiteral("Completa dai dati in rete|Ricerca interrotta.\n"
+                                                              "Trovati: 1, non trovati: 0, non riusciti: 0")}));
     EXPECT_FALSE(server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:9788807900242")));
     arc->TransFB.rollbackRetaining(); // only what was committed is left
     EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 2")), QStringLiteral("1993"));

@@ -390,7 +390,8 @@ void TFImmagine::readCode(const QImage &frame)
 void TFImmagine::codeRead()
 {
     const QString code = m_codeRead.result();
-    if (code.isEmpty() || code == m_lastCode)
+    // A frame read while the window was being closed no longer speaks for the user.
+    if (code.isEmpty() || code == m_lastCode || !isVisible())
         return;
     m_lastCode = code;
     m_codeNote->setText(QStringLiteral("Codice a barre letto: ISBN %1").arg(code));

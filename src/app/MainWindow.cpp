@@ -21,10 +21,12 @@
 #include "core/IniFile.h"
 #include "core/Seams.h"
 #include "core/UrlOpener.h"
+#include "images/AcquireWindow.h"
 #include "images/ImagePage.h"
 #include "images/ImageView.h"
 #include "import/ui/CatalogueImportWindow.h"
 #include "import/ui/TextImportWindow.h"
+#include "lookup/BarcodeReader.h"
 #include "lookup/CatalogueFill.h"
 #include "lookup/IsbnSearch.h"
 #include "lookup/ItemFiller.h"
@@ -227,11 +229,24 @@ void TFMain::buildPages()
         editor->CoverSlot()->layout()->addWidget(images->Cover());
         images->Cover()->show();
         editor->OnAcquireImage = [images] { images->Acquire(); };
+        // The camera view reads a book's barcode as "Leggi codice" reads a picture.
+        images->OnAcquireWindow = [this, editor](TFImmagine &window) {
+            window.ReadCode = &BarcodeReader::readIsbn;
+            window.OnCodeRead = [this, editor](const QString &isbn) {
+                BarcodeEntry::Use(m_arc, isbn, editor->OnIsbnLookup);
+            };
+        };
         connect(editor, &ItemEditor::discountPageRequested, tsSconti, &DiscountsPage::eScontoDblClick);
         editor->OnIsbnLookup = [this, editor](const QString &isbn) {
             ItemFiller filler(m_arc);
             LookupReviewWindow::Run(filler, isbn, editor);
         };
+        // The "Musica" tab's ISBN box searches as the book's does.
+        if (auto *musicIsbn = editor->findChild<QLineEdit *>(QStringLiteral("eMusicaIsbn")))
+            connect(musicIsbn, &QLineEdit::returnPressed, editor, [editor, musicIsbn] {
+                if (editor->OnIsbnLookup)
+                    editor->OnIsbnLookup(musicIsbn->text());
+            });
     }
     buildExtraMenu();
 }

@@ -10,7 +10,11 @@
 #include "lookup/ItemProposal.h"
 
 #include <QJsonDocument>
+
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -74,6 +78,57 @@ int lookupIsbn(const cli::Arguments &args)
     return found ? cli::ExitOk : ExitNotFound;
 }
 
+// Ctrl-C and a plain kill cut the request in flight and end the fill, so what
+// it has filled is committed and summed up instead of lost with the process.
+// The signals are blocked in this thread, and so in every thread the
+// catalogue's engine and libcurl start after it, and taken by a thread of
+// their own: a signal landing in an engine thread left its detach spinning.
+class StopOnSignal
+{
+public:
+    StopOnSignal()
+    {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_signals, &m_oldMask);
+        m_watcher = std::thread([this] {
+            const timespec tick{0, 100 * 1000 * 1000};
+            while (!m_done) {
+                if (sigtimedwait(&m_signals, nullptr, &tick) > 0) {
+                    m_stopped = true;
+                    if (BookLookup *lookup = m_lookup.load())
+                        lookup->cancel();
+                }
+            }
+        });
+    }
+    ~StopOnSignal()
+    {
+        m_done = true;
+        m_watcher.join();
+        pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr);
+    }
+    StopOnSignal(const StopOnSignal &) = delete;
+    StopOnSignal &operator=(const StopOnSignal &) = delete;
+
+    // LOOKUP is cancelled by a signal, also by one that came before.
+    void watch(BookLookup *lookup)
+    {
+        m_lookup = lookup;
+        if (lookup && m_stopped)
+            lookup->cancel();
+    }
+
+private:
+    sigset_t m_signals;
+    sigset_t m_oldMask;
+    std::atomic<BookLookup *> m_lookup{nullptr};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_done{false};
+    std::thread m_watcher;
+};
+
 int fillCatalogue(const cli::Arguments &args)
 {
     std::optional<int> state;
@@ -87,7 +142,8 @@ int fillCatalogue(const cli::Arguments &args)
     if (!args.options.contains(QStringLiteral("database")))
         return cli::usageError(QStringLiteral("lookup: --fill needs --database LOCATION"));
     cli::prepareHeadless();
-    TArc arc; // reads the settings file: the location given here goes after it
+    StopOnSignal stoppable; // before the engine starts its threads
+    TArc arc;               // reads the settings file: the location given here goes after it
     prefs().RequestedDatabase = cli::catalogueLocation(args.options.value(QStringLiteral("database")));
     arc.OpenCatalogue(false, false);
     if (!arc.Connected() || !arc.TLibri.Active())
@@ -106,14 +162,20 @@ int fillCatalogue(const cli::Arguments &args)
     };
     CatalogueFill::Summary s;
     int code = cli::ExitOk;
+    stoppable.watch(&lookup);
     try {
         s = fill.fill(CatalogueFill::itemsWithIsbn(arc, state));
     } catch (const std::exception &e) {
         err(QString::fromUtf8(e.what()));
         code = cli::ExitFailure;
     }
+    stoppable.watch(nullptr);
     for (const QString &p : s.problems)
         err(p);
+    if (s.interrupted) {
+        err(QStringLiteral("Ricerca interrotta: i libri già completati sono salvati."));
+        code = cli::ExitFailure;
+    }
     out(QStringLiteral("Trovati: %1, non trovati: %2, non riusciti: %3").arg(s.found).arg(s.notFound).arg(s.failed));
     arc.CloseConnection();
     if (code == cli::ExitOk && s.failed > 0)

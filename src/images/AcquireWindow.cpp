@@ -1,5 +1,6 @@
 #include "images/AcquireWindow.h"
 
+#include "core/ScopedValue.h"
 #include "core/Seams.h"
 #include "images/ImageView.h"
 #include "images/ScanOptionsPanel.h"
@@ -43,6 +44,7 @@ TFImmagine::~TFImmagine()
     m_cancelScan = true;
     m_scan.waitForFinished();
     m_search.waitForFinished();
+    m_codeRead.waitForFinished();
     m_acq.reset(); // before the devices it uses
 }
 
@@ -53,8 +55,18 @@ QString TFImmagine::SearchingText()
 
 void TFImmagine::build()
 {
-    m_acq->OnPicture = [this] { m_view->SetPicture(m_acq->Picture()); };
-    m_acq->OnLiveStarted = [this] { m_view->SetZoomMode(zm100); };
+    m_acq->OnPicture = [this] {
+        m_view->SetPicture(m_acq->Picture());
+        if (m_acq->Live())
+            readCode(m_acq->Picture());
+    };
+    m_acq->OnLiveStarted = [this] {
+        m_view->SetZoomMode(zm100);
+        // A new preview tells again a code it had told before.
+        m_lastCode.clear();
+    };
+    m_codePool.setMaxThreadCount(1);
+    connect(&m_codeRead, &QFutureWatcher<QString>::finished, this, &TFImmagine::codeRead);
 
     m_devices = new QListWidget(this);
     m_devices->setObjectName(QStringLiteral("lbDevices"));
@@ -170,8 +182,12 @@ void TFImmagine::build()
     auto *progressRow = new QHBoxLayout;
     progressRow->addWidget(m_progressBar, 1);
     progressRow->addWidget(m_stopButton);
+    m_codeNote = new QLabel(this);
+    m_codeNote->setObjectName(QStringLiteral("lCodice"));
+    m_codeNote->hide();
     auto *centre = new QVBoxLayout;
     centre->addWidget(m_view, 1);
+    centre->addWidget(m_codeNote);
     centre->addLayout(progressRow);
     auto *h = new QHBoxLayout(this);
     h->addLayout(side);
@@ -359,6 +375,31 @@ void TFImmagine::scanDone()
         w->setEnabled(true);
     m_acq->ScanFinished(m_scan.result());
     refreshState();
+}
+
+void TFImmagine::readCode(const QImage &frame)
+{
+    if (!ReadCode || m_tellingCode || m_codeRead.isRunning())
+        return;
+    if (m_codeClock.isValid() && m_codeClock.elapsed() < CodeReadIntervalMs)
+        return;
+    m_codeClock.start();
+    m_codeRead.setFuture(QtConcurrent::run(&m_codePool, [read = ReadCode, frame] { return read(frame); }));
+}
+
+void TFImmagine::codeRead()
+{
+    const QString code = m_codeRead.result();
+    // A frame read while the window was being closed no longer speaks for the user.
+    if (code.isEmpty() || code == m_lastCode || !isVisible())
+        return;
+    m_lastCode = code;
+    m_codeNote->setText(QStringLiteral("Codice a barre letto: ISBN %1").arg(code));
+    m_codeNote->show();
+    if (OnCodeRead) {
+        ScopedMark telling(m_tellingCode, true);
+        OnCodeRead(code);
+    }
 }
 
 void TFImmagine::closeClicked()

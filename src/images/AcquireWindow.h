@@ -3,13 +3,18 @@
 // scanner, or loads one from a file, rotates it, saves it, and adds the saved
 // file to the item being edited. Scanners are listed and read on a worker
 // thread, so the window never stops answering while a driver searches or scans.
+// The camera view's frames are also read for a book's barcode, off the
+// window's thread, when a code reader is given.
 #include "images/engine/ImageAcquisition.h"
 #include "widgets/PlacedDialog.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -42,6 +47,10 @@ public:
     ScanOptionsPanel *ScanOptions() const { return m_options; }
     QProgressBar *ScanProgress() const { return m_progressBar; }
     QLabel *DeviceNote() const { return m_note; }
+    // What was read from the camera view's barcode, hidden until a code is read.
+    QLabel *CodeNote() const { return m_codeNote; }
+    // Whether a frame is being read for a barcode.
+    bool ReadingCode() const { return m_codeRead.isRunning(); }
     // Whether the device list is being made, or a scanner is reading.
     bool Searching() const { return m_search.isRunning(); }
     bool Scanning() const { return m_scan.isRunning(); }
@@ -50,6 +59,16 @@ public:
     static QString SearchingText();
 
     void done(int result) override;
+
+    // Reads a book's code from a camera frame, empty when there is none; runs
+    // on a worker thread. Unset: frames are only shown.
+    std::function<QString(const QImage &)> ReadCode;
+    // A code read from the camera view, on the window's thread; a code is told
+    // once while it stays in view, and frames are not read while this runs.
+    std::function<void(const QString &)> OnCodeRead;
+    // At most one frame is read in this time, and never two at once: the
+    // frames that come meanwhile are only shown.
+    static constexpr int CodeReadIntervalMs = 300;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +88,8 @@ private:
     void showProgress();
     void optionChanged(const QString &name, const QVariant &value);
     void closeClicked();
+    void readCode(const QImage &frame);
+    void codeRead();
 
     TArc &m_arc;
     std::unique_ptr<VideoSource> m_ownVideo;
@@ -91,4 +112,10 @@ private:
     std::atomic<int> m_progress{0}; // per mille, -1 when the driver cannot tell
     QTimer m_progressTimer;
     bool m_filling = false;
+    QLabel *m_codeNote = nullptr;
+    QThreadPool m_codePool; // one reader, so frames never queue up on a busy machine
+    QFutureWatcher<QString> m_codeRead;
+    QElapsedTimer m_codeClock;
+    QString m_lastCode;
+    bool m_tellingCode = false;
 };

@@ -92,6 +92,10 @@ TFImmagine *ImagePage::AcquireWindow()
 {
     if (!m_acquire)
         m_acquire = new TFImmagine(m_arc, window());
+    if (!m_acquireReady && OnAcquireWindow) {
+        OnAcquireWindow(*m_acquire);
+        m_acquireReady = true;
+    }
     return m_acquire;
 }
 

@@ -50,10 +50,17 @@ public:
     int SlotId(int i) const { return m_slots.at(i).id; }
 
     // The windows it opens; created on first use when not given.
-    void SetAcquireWindow(TFImmagine *window) { m_acquire = window; }
+    void SetAcquireWindow(TFImmagine *window)
+    {
+        m_acquire = window;
+        m_acquireReady = false;
+    }
     void SetBigWindow(TFImageBig *window) { m_big = window; }
     TFImmagine *AcquireWindow();
     TFImageBig *BigWindow();
+    // Called once for the acquisition window before its first use, given or
+    // made: the main window gives it the barcode reader of the book lookup.
+    std::function<void(TFImmagine &)> OnAcquireWindow;
 
     // Thumbnails and cover of the current item, from its image rows. The
     // files are read on worker threads: the pictures follow once read.
@@ -111,5 +118,6 @@ private:
     QString m_lastFolder;
     bool m_ownsHook = false;
     TFImmagine *m_acquire = nullptr;
+    bool m_acquireReady = false; // OnAcquireWindow has seen m_acquire
     TFImageBig *m_big = nullptr;
 };

@@ -6,8 +6,10 @@
 
 BookLookup::BookLookup(const LookupSettings &settings, const HttpFetcher::Limits &limits)
 {
+    HttpFetcher::Limits mine = limits;
+    mine.cancel = &m_cancel;
     for (const QString &key : settings.sources)
-        if (auto source = makeSource(key, settings, limits))
+        if (auto source = makeSource(key, settings, mine))
             m_sources.push_back(std::move(source));
 }
 
@@ -43,7 +45,10 @@ bool BookLookup::restrictTo(const QString &key)
 QList<SourceAnswer> BookLookup::lookup(const QString &isbn13)
 {
     QList<SourceAnswer> answers;
-    for (const auto &s : m_sources)
+    for (const auto &s : m_sources) {
+        if (m_cancel)
+            break;
         answers.append(s->lookup(isbn13));
+    }
     return answers;
 }

@@ -6,6 +6,7 @@
 #include "lookup/HttpFetcher.h"
 #include "lookup/LookupSettings.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,16 @@ public:
     // One answer per source, in order; ISBN13 must be a checked ISBN.
     QList<SourceAnswer> lookup(const QString &isbn13);
 
+    // From any thread: the HTTP request in flight stops and no further source
+    // is asked, now or by later lookups.
+    void cancel() { m_cancel = true; }
+    bool cancelled() const { return m_cancel; }
+
     // A source for a key, with the addresses of SETTINGS; null for an unknown key.
     static std::unique_ptr<BookSource> makeSource(const QString &key, const LookupSettings &settings,
                                                   const HttpFetcher::Limits &limits);
 
 private:
+    std::atomic<bool> m_cancel{false};
     std::vector<std::unique_ptr<BookSource>> m_sources;
 };

@@ -6,6 +6,8 @@
 #include "core/ScopedValue.h"
 #include "lookup/Isbn.h"
 
+#include <QElapsedTimer>
+
 CatalogueFill::CatalogueFill(TArc &arc, BookLookup &lookup) : m_arc(arc), m_lookup(lookup), m_filler(arc) {}
 
 QList<int> CatalogueFill::itemsWithIsbn(TArc &arc, std::optional<int> state, int afterId)
@@ -27,8 +29,14 @@ QList<int> CatalogueFill::itemsWithIsbn(TArc &arc, std::optional<int> state, int
     return ids;
 }
 
-CatalogueFill::Outcome CatalogueFill::fillOne(int id, QStringList &problems)
+void CatalogueFill::savepoint(const char *sql)
 {
+    fb::Statement(m_arc.TransFB, QString::fromLatin1(sql)).execute();
+}
+
+CatalogueFill::Outcome CatalogueFill::fillOne(int id, QStringList &problems, bool &wrote)
+{
+    wrote = false;
     SqlTable &item = m_arc.TLibri;
     if (!item.Locate(QStringLiteral("ID"), id)) {
         item.Refresh();
@@ -42,7 +50,15 @@ CatalogueFill::Outcome CatalogueFill::fillOne(int id, QStringList &problems)
         problems.append(QStringLiteral("Libro %1: %2").arg(id).arg(isbn.error()));
         return Outcome::Failed;
     }
-    const QList<SourceAnswer> answers = m_lookup.lookup(isbn.isbn13());
+    QList<SourceAnswer> answers;
+    const auto requests = [&] { answers = m_lookup.lookup(isbn.isbn13()); };
+    if (RunRequests)
+        RunRequests(requests);
+    else
+        requests();
+    // What a cut request answered is no answer: the item stays as it was.
+    if (m_lookup.cancelled())
+        return Outcome::Interrupted;
     bool found = false;
     for (const SourceAnswer &a : answers)
         found = found || a.found();
@@ -57,20 +73,25 @@ CatalogueFill::Outcome CatalogueFill::fillOne(int id, QStringList &problems)
     rows.removeIf([](const ProposedField &r) { return !r.ticked; });
     if (rows.isEmpty())
         return Outcome::Found;
+    savepoint("SAVEPOINT FILL_ITEM");
     try {
-        // One commit per item, not one per row the editor's rules save.
-        ScopedMark oneCommit(m_arc.SuspendCommits, true);
         for (const QString &p : m_filler.apply(rows, isbn.isbn13()))
             problems.append(QStringLiteral("Libro %1: %2").arg(id).arg(p));
         item.Post();
-        m_arc.TransFB.commitRetaining();
+        savepoint("RELEASE SAVEPOINT FILL_ITEM");
+        wrote = true;
     } catch (const std::exception &e) {
         problems.append(QStringLiteral("Libro %1: non salvato: %2").arg(id).arg(ErrorText(e)));
         try {
             if (item.State() == DataSetState::Edit)
                 item.Cancel();
-            // Nothing of this item stays half written.
-            m_arc.TransFB.rollbackRetaining();
+            // Nothing of this item stays half written; the items before it stay.
+            savepoint("ROLLBACK TO SAVEPOINT FILL_ITEM");
+            savepoint("RELEASE SAVEPOINT FILL_ITEM");
+            m_filler.forgetNames();
+            for (DataSet *ds : std::initializer_list<DataSet *>{&item, &m_arc.TAutoriLibri, &m_arc.TImmagini})
+                if (ds->Active())
+                    ds->Refresh();
         } catch (...) {
             // The save error above is the one the user needs.
         }
@@ -82,24 +103,63 @@ CatalogueFill::Outcome CatalogueFill::fillOne(int id, QStringList &problems)
 CatalogueFill::Summary CatalogueFill::fill(const QList<int> &items)
 {
     Summary s;
-    int done = 0;
-    for (const int id : items) {
-        if (ShouldStop && ShouldStop())
-            break;
-        switch (fillOne(id, s.problems)) {
-        case Outcome::Found:
-            ++s.found;
-            break;
-        case Outcome::NotFound:
-            ++s.notFound;
-            break;
-        case Outcome::Failed:
-            ++s.failed;
-            break;
+    m_arc.TransFB.ensureStarted();
+    // The run commits by itself, in batches: one commit per item would cost more than the item.
+    ScopedMark batched(m_arc.SuspendCommits, true);
+    QList<int> pending; // written, not yet committed
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
+    const auto commit = [&] {
+        if (pending.isEmpty())
+            return;
+        try {
+            m_arc.TransFB.commitRetaining();
+        } catch (const std::exception &e) {
+            for (const int id : pending)
+                s.problems.append(QStringLiteral("Libro %1: non salvato: %2").arg(id).arg(ErrorText(e)));
+            s.found -= int(pending.size());
+            s.failed += int(pending.size());
         }
-        ++done;
-        if (OnProgress)
-            OnProgress(done, int(items.size()));
+        pending.clear();
+        sinceCommit.restart();
+    };
+    int done = 0;
+    try {
+        for (const int id : items) {
+            if ((ShouldStop && ShouldStop()) || m_lookup.cancelled()) {
+                s.interrupted = true;
+                break;
+            }
+            bool wrote = false;
+            switch (fillOne(id, s.problems, wrote)) {
+            case Outcome::Found:
+                ++s.found;
+                break;
+            case Outcome::NotFound:
+                ++s.notFound;
+                break;
+            case Outcome::Failed:
+                ++s.failed;
+                break;
+            case Outcome::Interrupted:
+                s.interrupted = true;
+                break;
+            }
+            if (s.interrupted)
+                break;
+            if (wrote)
+                pending.append(id);
+            if (pending.size() >= BatchItems || sinceCommit.elapsed() >= BatchMs)
+                commit();
+            ++done;
+            if (OnProgress)
+                OnProgress(done, int(items.size()));
+        }
+    } catch (...) {
+        // Whatever stopped the run, the items filled before it are kept.
+        commit();
+        throw;
     }
+    commit();
     return s;
 }

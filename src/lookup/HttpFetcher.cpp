@@ -28,6 +28,12 @@ size_t appendBody(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+int checkCancel(void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    // Non-zero makes libcurl end the transfer with CURLE_ABORTED_BY_CALLBACK.
+    return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+}
+
 QString statusText(long status)
 {
     switch (status) {
@@ -67,6 +73,12 @@ HttpAnswer HttpFetcher::get(const QUrl &url) const
         answer.error = QStringLiteral("impossibile preparare la richiesta");
         return answer;
     }
+    if (m_limits.cancel && m_limits.cancel->load()) {
+        curl_easy_cleanup(curl);
+        answer.cancelled = true;
+        answer.error = QStringLiteral("richiesta interrotta");
+        return answer;
+    }
     HostPacer::wait(url.host());
     const QByteArray address = url.toEncoded();
     const QByteArray agent = userAgent();
@@ -86,6 +98,11 @@ HttpAnswer HttpFetcher::get(const QUrl &url) const
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (m_limits.cancel) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(m_limits.cancel));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     char *type = nullptr;
@@ -94,7 +111,11 @@ HttpAnswer HttpFetcher::get(const QUrl &url) const
     curl_easy_cleanup(curl);
 
     const QString megabytes = QString::number(double(m_limits.maxBytes) / (1024 * 1024), 'f', 0);
-    if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        answer.body.clear();
+        answer.cancelled = true;
+        answer.error = QStringLiteral("richiesta interrotta");
+    } else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         answer.body.clear();
         answer.error = QStringLiteral("risposta troppo grande (oltre %1 MB), scartata").arg(megabytes);
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {

@@ -6,13 +6,16 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+
 struct HttpAnswer
 {
     bool ok = false; // a 2xx answer read whole
     long status = 0; // HTTP status, 0 when none came
     QByteArray body;
     QByteArray contentType;
-    QString error; // why not ok, in Italian, without the source's name
+    QString error;          // why not ok, in Italian, without the source's name
+    bool cancelled = false; // stopped by the caller while in flight
 };
 
 class HttpFetcher
@@ -23,6 +26,8 @@ public:
         int connectTimeoutMs = 8000;
         int totalTimeoutMs = 20000;
         qint64 maxBytes = 4 * 1024 * 1024;
+        // When set, a request in flight stops (within about a second) once it turns true.
+        const std::atomic<bool> *cancel = nullptr;
     };
 
     HttpFetcher() = default;

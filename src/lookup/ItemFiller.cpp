@@ -37,6 +37,14 @@ ItemFiller::ItemFiller(TArc &arc) : m_arc(arc) {}
 
 ItemFiller::~ItemFiller() = default;
 
+void ItemFiller::forgetNames()
+{
+    m_authors.reset();
+    m_publishers.reset();
+    m_series.reset();
+    m_languages.reset();
+}
+
 LookupNames &ItemFiller::names(LookupNames::Table table)
 {
     std::optional<LookupNames> *slot = &m_authors;

@@ -24,6 +24,8 @@ public:
     // state and left there (the user confirms). Returns what could not be
     // written, one Italian line each.
     QStringList apply(const QList<ProposedField> &rows, const QString &isbn13);
+    // Drops the names read so far (rows made by a write that was undone).
+    void forgetNames();
 
 private:
     LookupNames &names(LookupNames::Table table);

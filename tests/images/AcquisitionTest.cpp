@@ -10,7 +10,9 @@
 #include "images/ScanOptionsPanel.h"
 #include "images/engine/ImageAcquisition.h"
 #include "images/engine/SaneScanner.h"
+#include "lookup/BarcodeReader.h"
 #include "support/ChildTest.h"
+#include "support/TestPaths.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -216,6 +219,54 @@ TEST_F(AcquisitionTest, LiveVideoFreezesAndClosingAnUnsavedFrameAsks)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(dialogs.shown().size(), 1);
     EXPECT_FALSE(camera.running);
+}
+
+TEST_F(AcquisitionTest, TheCameraViewReadsABooksBarcodeOffTheWindowThreadOnceAndAPlainFrameFindsNothing)
+{
+    const QImage barcode(testpaths::sourceDir() + QStringLiteral("/tests/lookup/fixtures/barcodes/isbn-dritto.png"));
+    ASSERT_FALSE(barcode.isNull());
+    open(&camera);
+    std::atomic<int> reads{0};
+    std::atomic<bool> offThread{true};
+    QThread *windowThread = QThread::currentThread();
+    window->ReadCode = [&](const QImage &frame) {
+        ++reads;
+        offThread = offThread && QThread::currentThread() != windowThread;
+        return BarcodeReader::readIsbn(frame);
+    };
+    QStringList told;
+    window->OnCodeRead = [&](const QString &isbn) { told << isbn; };
+    const auto nextFrame = [&](const QImage &picture) {
+        QTest::qWait(TFImmagine::CodeReadIntervalMs + 20);
+        camera.frame(picture);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingCode(); }, 10000));
+        QCoreApplication::processEvents(); // the watcher's finished signal
+    };
+
+    clickDevice(QStringLiteral("W Cam A")); // live, with a plain blue frame
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 1 && !window->ReadingCode(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_FALSE(window->CodeNote()->isVisible());
+
+    nextFrame(barcode);
+    EXPECT_EQ(told, QStringList{QStringLiteral("9788804668237")});
+    EXPECT_TRUE(window->CodeNote()->isVisible());
+    EXPECT_EQ(window->CodeNote()->text(), QStringLiteral("Codice a barre letto: ISBN 9788804668237"));
+    EXPECT_EQ(window->Picture()->PictureSize(), barcode.size()) << "the frame is shown as well";
+
+    // The book held in front of the camera is told once, not at every frame.
+    nextFrame(barcode);
+    EXPECT_EQ(told.size(), 1);
+
+    // A burst of frames: at most one is read, the others are only shown.
+    QTest::qWait(TFImmagine::CodeReadIntervalMs + 20);
+    const int before = reads;
+    for (int i = 0; i < 20; ++i)
+        camera.frame(barcode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ReadingCode(); }, 10000));
+    EXPECT_EQ(reads - before, 1);
+    EXPECT_TRUE(offThread);
 }
 
 TEST_F(AcquisitionTest, RememberedDevicesAreSelectedAgainWhenPresent)

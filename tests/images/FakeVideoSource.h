@@ -33,8 +33,13 @@ public:
         const VideoFormat &fmt = f.value(startedFormat, f.first());
         QImage img(fmt.width, fmt.height, QImage::Format_RGB32);
         img.fill(c);
+        frame(img);
+    }
+    // PICTURE as the next frame.
+    void frame(const QImage &picture)
+    {
         if (running && OnFrame)
-            OnFrame(img);
+            OnFrame(picture);
     }
 
     bool present = true;

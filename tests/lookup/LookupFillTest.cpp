@@ -2,6 +2,8 @@
 // matching of existing lookup values, new ones made by the editor's rules,
 // the cover in the covers folder, the many-items fill and varnok-cli lookup.
 #include "BookTestServers.h"
+#include "catalogue/fb/FbConnection.h"
+#include "catalogue/fb/FbTransaction.h"
 #include "lookup/BookLookup.h"
 #include "lookup/CatalogueFill.h"
 #include "lookup/HostPacer.h"
@@ -11,11 +13,16 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -187,6 +194,135 @@ TEST_F(LookupFill, CatalogueFillCountsFoundNotFoundAndFailedAndKeepsFilledFields
     fill.ShouldStop = [] { return true; };
     EXPECT_EQ(fill.fill({2}).notFound, 0);
     EXPECT_TRUE(server->requests().isEmpty());
+}
+
+TEST_F(LookupFill, InterruptStopsTheRequestInFlightAndKeepsTheItemsAlreadyFilled)
+{
+    openWithCovers();
+    const char *isbns[] = {"9788804668237", "9780060853983", "9788807900242"};
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
+                            "'%2', 0)")
+                 .arg(i + 1)
+                 .arg(QLatin1String(isbns[i])));
+    arc->TransFB.commitRetaining();
+    // The second item's answer takes 5 seconds: "Interrompi" comes while it is awaited.
+    BookLookup lookup(sources(QStringLiteral("slow-9780060853983")));
+    CatalogueFill fill(*arc, lookup);
+    const auto asked = [&](const char *isbn) {
+        return server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:") + QLatin1String(isbn));
+    };
+    int calls = 0;
+    QElapsedTimer sinceCancel;
+    fill.RunRequests = [&](const std::function<void()> &requests) {
+        std::thread aside(requests);
+        if (++calls == 2) {
+            for (int i = 0; i < 300 && !asked(isbns[1]); ++i)
+                QThread::msleep(10);
+            lookup.cancel();
+            sinceCancel.start();
+        }
+        aside.join();
+    };
+    server->clearLog();
+    const CatalogueFill::Summary s = fill.fill({1, 2, 3});
+    // The slow answer comes 5 s after the request: ending well before it means the request was cut.
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 4000);
+    EXPECT_TRUE(s.interrupted);
+    EXPECT_EQ(s.found, 1);
+    EXPECT_EQ(s.failed, 0) << "the cut request is not a failure of the item";
+    EXPECT_TRUE(s.problems.isEmpty()) << qPrintable(s.problems.join(QLatin1Char('\n')));
+    EXPECT_FALSE(asked(isbns[2]));
+
+    arc->TransFB.rollbackRetaining(); // what the run did not commit goes
+    EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 1")), QStringLiteral("1993"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MODIFICATO FROM LIBRI WHERE ID = 2")).toInt(), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("_"));
+}
+
+TEST_F(LookupFill, AnItemThatCannotBeSavedIsUndoneAloneAndTheNextOneMakesItsNamesAgain)
+{
+    openWithCovers();
+    const char *isbns[] = {"9780060853983", "9788804668237", "9788804668237"};
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
+                            "'%2', 0)")
+                 .arg(i + 1)
+                 .arg(QLatin1String(isbns[i])));
+    // Item 2 is held by another desk: its author and publisher, made before
+    // its save fails, go with it; item 3 makes them anew.
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), fb::Credentials{QStringLiteral("SYSDBA"), {}});
+    fb::Transaction lock(other);
+    lock.start();
+    fb::Statement(lock, QStringLiteral("UPDATE LIBRI SET POSIZIONE = 'x' WHERE ID = 2")).execute();
+
+    BookLookup lookup(sources(QStringLiteral("ok")));
+    CatalogueFill fill(*arc, lookup);
+    const CatalogueFill::Summary s = fill.fill({1, 2, 3});
+    lock.rollback();
+    EXPECT_EQ(s.found, 2);
+    EXPECT_EQ(s.failed, 1);
+    ASSERT_FALSE(s.problems.isEmpty());
+    EXPECT_TRUE(s.problems.last().startsWith(QStringLiteral("Libro 2: non salvato:"))) << qPrintable(s.problems.last());
+
+    arc->TransFB.rollbackRetaining(); // only what was committed is left
+    EXPECT_EQ(count(QStringLiteral("AUTORILIBRI WHERE LIBRO = 1")), 2) << "the item before the failure is kept";
+    EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("_"));
+    EXPECT_EQ(count(QStringLiteral("AUTORILIBRI WHERE LIBRO = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("IMMAGINI WHERE LIBRO = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("AUTORILIBRI l JOIN AUTORI a ON a.ID = l.AUTORE WHERE l.LIBRO = 3")), 1);
+    EXPECT_EQ(count(QStringLiteral("EDITORI e JOIN LIBRI b ON b.EDITORE = e.ID WHERE b.ID = 3")), 1);
+    EXPECT_EQ(count(QStringLiteral("AUTORI WHERE NOME CONTAINING 'Calvino'")), 1);
+}
+
+TEST_F(LookupFill, CtrlCOnTheCommandLineCutsTheRequestAndKeepsWhatWasFilled)
+{
+    open(false);
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (1, '_', 0, 0, '9788804668237', 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (2, '_', 0, 0, '9780060853983', 0)"));
+    arc->CloseConnection();
+    arc.reset();
+    const QString folder = dir.file(QStringLiteral("cli"));
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("/varnok.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Ricerca]\nFonti=openlibrary\nOpenLibraryUrl=%1\n")
+                  .arg(server->url(QStringLiteral("slow-9780060853983")))
+                  .toUtf8());
+    ini.close();
+
+    server->clearLog();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(PrivateCliCopy(folder), {QStringLiteral("lookup"), QStringLiteral("--fill"), QStringLiteral("--database"),
+                                     dir.file(QStringLiteral("libri.fdb"))});
+    ASSERT_TRUE(p.waitForStarted());
+    const auto asked = [&] {
+        return server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:9780060853983"));
+    };
+    for (int i = 0; i < 1000 && !asked() && p.state() == QProcess::Running; ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(asked()) << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), SIGINT);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    // The slow answer comes 5 s after the request: ending well before it means the request was cut.
+    EXPECT_LT(sinceSignal.elapsed(), 4000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Ricerca interrotta"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Trovati: 1, non trovati: 0, non riusciti: 0"))) << out.toStdString();
+
+    open(false);
+    EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 1")), QStringLiteral("1993"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MODIFICATO FROM LIBRI WHERE ID = 2")).toInt(), 0);
 }
 
 TEST_F(LookupFill, CommandLineAnswersAndExitCodes)

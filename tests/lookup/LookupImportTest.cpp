@@ -11,10 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -96,4 +98,35 @@ TEST_F(LookupImport, AFailingSourceLeavesTheImportedItemsInPlace)
               QStringLiteral("Completa dai dati in rete|Trovati: 0, non trovati: 0, non riusciti: 1\n"
                              "Libro 2: Open Library: errore del server (HTTP 500)."));
     EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 2")), QStringLiteral("Uno"));
+}
+
+TEST_F(LookupImport, InterrompiCutsTheRequestInFlightAndKeepsTheItemsFilledBeforeIt)
+{
+    // The second row's answer takes 5 seconds; "Interrompi" is clicked while it is awaited.
+    QElapsedTimer sinceClick;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *fill = window ? window->findChild<LookupFillWindow *>() : nullptr;
+        if (!fill || !server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:9780060853983")))
+            return;
+        watch.stop();
+        QTest::mouseClick(fill->StopButton(), Qt::LeftButton);
+        sinceClick.start();
+    });
+    watch.start();
+    server->clearLog();
+    importWithCompletion("TITOLO;ISBN\nUno;9788804668237\nDue;9780060853983\nTre;9788807900242\n",
+                         QStringLiteral("slow-9780060853983"));
+    ASSERT_TRUE(sinceClick.isValid());
+    // The slow answer comes 5 s after the request: ending well before it means the request was cut.
+    EXPECT_LT(sinceClick.elapsed(), 4000);
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("Pass 3|Importazione terminata!"),
+                                               QStringLiteral("Completa dai dati in rete|Ricerca interrotta.\n"
+                                                              "Trovati: 1, non trovati: 0, non riusciti: 0")}));
+    EXPECT_FALSE(server->requests().join(QLatin1Char('\n')).contains(QStringLiteral("ISBN:9788807900242")));
+    arc->TransFB.rollbackRetaining(); // only what was committed is left
+    EXPECT_EQ(text(QStringLiteral("SELECT ANNO FROM LIBRI WHERE ID = 2")), QStringLiteral("1993"));
+    EXPECT_EQ(text(QStringLiteral("SELECT TITOLO FROM LIBRI WHERE ID = 3")), QStringLiteral("Due"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(ANNO, '') FROM LIBRI WHERE ID = 3")), QString());
 }

@@ -7,6 +7,9 @@
 
 #include "browse/BrowsePage.h"
 #include "browse/editor/ItemEditor.h"
+#include "images/AcquireWindow.h"
+#include "images/FakeVideoSource.h"
+#include "images/ImagePage.h"
 #include "widgets/DBEdit.h"
 
 #include <QAction>
@@ -14,13 +17,17 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -186,4 +193,77 @@ TEST_F(LookupWindow, CercaIdWithAScannedIsbnFindsTheItemAndLeggiCodiceReadsAPict
     main->findChild<QAction *>(QStringLiteral("LeggiCodice1"))->trigger();
     EXPECT_EQ(dialogs.messages().last(),
               QStringLiteral("Leggi codice|Nell'immagine non c'è il codice a barre di un libro (EAN-13 978/979)."));
+}
+
+TEST_F(LookupWindow, ReturnInTheMusicTabsIsbnBoxStartsTheSameSearch)
+{
+    auto *tabs = main->Browse->editor->findChild<QTabWidget *>(QStringLiteral("pgInput"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    auto *isbn = main->findChild<DBEdit *>(QStringLiteral("eMusicaIsbn"));
+    ASSERT_NE(isbn, nullptr);
+    ASSERT_TRUE(isbn->isVisible());
+    isbn->setFocus();
+    QTest::keyClicks(isbn, QStringLiteral("9788804668237"));
+    QString firstRow;
+    onReview([&](LookupReviewWindow *w) {
+        auto *table = w->findChild<QTableWidget *>(QStringLiteral("gCampi"));
+        firstRow = table->item(0, 3)->text();
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("bAnnulla")), Qt::LeftButton);
+    });
+    QTest::keyClick(isbn, Qt::Key_Return);
+    ASSERT_TRUE(reviewSeen);
+    EXPECT_EQ(firstRow, QStringLiteral("Il barone rampante"));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join(QLatin1Char('\n')));
+}
+
+TEST_F(LookupWindow, ABarcodeInTheCameraViewGoesIntoTheIsbnBoxAndStartsTheSearch)
+{
+    auto *images = main->findChild<ImagePage *>();
+    ASSERT_NE(images, nullptr);
+    FakeVideoSource camera;
+    auto acquire = std::make_unique<TFImmagine>(*arc, &camera, nullptr, main.get());
+    images->SetAcquireWindow(acquire.get());
+    const QImage barcode(BookTestServer::fixtures() + QStringLiteral("/barcodes/isbn-dritto.png"));
+    ASSERT_FALSE(barcode.isNull());
+
+    QString note;
+    // The review window comes up from inside the acquisition window's loop.
+    QTimer review;
+    review.setInterval(20);
+    QObject::connect(&review, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<LookupReviewWindow *>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        review.stop();
+        reviewSeen = true;
+        note = acquire->CodeNote()->text();
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("bApplica")), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, [&] {
+        // Whatever happens, the window is closed at the end so the test goes on.
+        const auto steps = [&] {
+            QListWidget *devices = acquire->DeviceList();
+            const auto cam = [devices] { return devices->findItems(QStringLiteral("W Cam A"), Qt::MatchExactly); };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cam().size() == 1; }, 10000));
+            QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, devices->visualItemRect(cam().first()).center());
+            ASSERT_TRUE(camera.running);
+            review.start();
+            QTest::qWait(TFImmagine::CodeReadIntervalMs + 20);
+            camera.frame(barcode);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reviewSeen; }, 10000));
+        };
+        steps();
+        QTest::mouseClick(acquire->findChild<QPushButton *>(QStringLiteral("bChiudi")), Qt::LeftButton);
+    });
+    QTest::mouseClick(images->ScannerButton(), Qt::LeftButton);
+    images->SetAcquireWindow(nullptr);
+
+    ASSERT_TRUE(reviewSeen);
+    EXPECT_EQ(note, QStringLiteral("Codice a barre letto: ISBN 9788804668237"));
+    EXPECT_EQ(isbnBox()->text(), QStringLiteral("9788804668237"));
+    EXPECT_EQ(arc->TLibri.State(), DataSetState::Edit);
+    EXPECT_EQ(main->findChild<DBEdit *>(QStringLiteral("eAnno"))->text(), QStringLiteral("1993"))
+        << "the found values of the empty fields are in the item";
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join(QLatin1Char('\n')));
 }

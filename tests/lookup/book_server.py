@@ -9,6 +9,7 @@ points a source at http://127.0.0.1:PORT/<mode>:
   badjson   a truncated JSON text
   huge      50 MB of JSON
   slow      the recorded answer after 5 seconds
+  slow-<isbn>   the recorded answer, after 5 seconds for that ISBN only
   covers/<name>   a file of fixtures/covers
 
 Every request is logged as "<seconds> <path> | <user agent>" to the log file.
@@ -78,7 +79,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return
-        if mode == "slow":
+        if mode == "slow" or (mode.startswith("slow-") and ("ISBN:" + mode[5:] in self.path or
+                                                          "isbn:" + mode[5:] in self.path)):
             time.sleep(5)
         body = self.recorded(self.path)
         if body is None:

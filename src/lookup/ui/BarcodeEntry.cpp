@@ -14,14 +14,39 @@ const QString kCaption = QStringLiteral("Leggi codice");
 
 } // namespace
 
+namespace {
+
+bool haveItem(TArc &arc)
+{
+    if (arc.TLibri.Active() && !arc.TLibri.IsEmpty())
+        return true;
+    userDialogs().message(kCaption, QStringLiteral("Nessun libro da completare: creare o scegliere prima un libro."),
+                          UserDialogs::Icon::Information);
+    return false;
+}
+
+} // namespace
+
+bool BarcodeEntry::Use(TArc &arc, const QString &isbn, const std::function<void(const QString &)> &lookup)
+{
+    if (!haveItem(arc))
+        return false;
+    try {
+        ItemCommands(arc).EnsureEdit();
+        arc.TLibri.FieldByName(QStringLiteral("ISBN")).SetAsString(isbn);
+    } catch (const std::exception &e) {
+        userDialogs().message(kCaption, QString::fromUtf8(e.what()), UserDialogs::Icon::Error);
+        return false;
+    }
+    if (lookup)
+        lookup(isbn);
+    return true;
+}
+
 QString BarcodeEntry::Run(TArc &arc, const std::function<void(const QString &)> &lookup)
 {
-    if (!arc.TLibri.Active() || arc.TLibri.IsEmpty()) {
-        userDialogs().message(kCaption,
-                              QStringLiteral("Nessun libro da completare: creare o scegliere prima un libro."),
-                              UserDialogs::Icon::Information);
+    if (!haveItem(arc))
         return {};
-    }
     const QString file = userDialogs().openFile(kCaption, prefs().CopertinePathAbs,
                                                 QStringLiteral("Immagini (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (file.isEmpty())
@@ -39,14 +64,5 @@ QString BarcodeEntry::Run(TArc &arc, const std::function<void(const QString &)> 
                               UserDialogs::Icon::Warning);
         return {};
     }
-    try {
-        ItemCommands(arc).EnsureEdit();
-        arc.TLibri.FieldByName(QStringLiteral("ISBN")).SetAsString(isbn);
-    } catch (const std::exception &e) {
-        userDialogs().message(kCaption, QString::fromUtf8(e.what()), UserDialogs::Icon::Error);
-        return {};
-    }
-    if (lookup)
-        lookup(isbn);
-    return isbn;
+    return Use(arc, isbn, lookup) ? isbn : QString();
 }

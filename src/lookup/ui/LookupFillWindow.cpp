@@ -6,10 +6,13 @@
 #include "lookup/CatalogueFill.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -37,6 +40,11 @@ LookupFillWindow::LookupFillWindow(QWidget *parent) : QDialog(parent)
     resize(420, 120);
 }
 
+void LookupFillWindow::reject()
+{
+    m_stop->click();
+}
+
 void LookupFillWindow::Run(TArc &arc, const QList<int> &items, QWidget *parent)
 {
     if (items.isEmpty())
@@ -57,7 +65,16 @@ void LookupFillWindow::Run(TArc &arc, const QList<int> &items, QWidget *parent)
     window.show();
     QCoreApplication::processEvents();
 
+    // "Interrompi" also cuts the request in flight, which runs aside while the window answers.
+    connect(window.m_stop, &QPushButton::clicked, &window, [&lookup] { lookup.cancel(); });
     CatalogueFill fill(arc, lookup);
+    fill.RunRequests = [](const std::function<void()> &requests) {
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run(requests));
+        loop.exec();
+    };
     fill.OnProgress = [&window](int done, int total) {
         window.m_progress->setValue(done);
         window.m_label->setText(QStringLiteral("Libri cercati: %1 di %2").arg(done).arg(total));
@@ -73,7 +90,7 @@ void LookupFillWindow::Run(TArc &arc, const QList<int> &items, QWidget *parent)
         arc.ReopenBrowse();
 
     QStringList lines;
-    if (window.m_stopped)
+    if (s.interrupted)
         lines << QStringLiteral("Ricerca interrotta.");
     lines
         << QStringLiteral("Trovati: %1, non trovati: %2, non riusciti: %3").arg(s.found).arg(s.notFound).arg(s.failed);

@@ -1,7 +1,7 @@
 #pragma once
 // "Completa dai dati in rete": the empty fields of many items filled from
 // their ISBN, with a progress bar and "Interrompi", and a summary of found,
-// not found and failed at the end. Each item is saved on its own.
+// not found and failed at the end. What was filled before "Interrompi" is kept.
 #include <QDialog>
 
 class QLabel;
@@ -21,6 +21,9 @@ public:
 
     QProgressBar *ProgressBar() const { return m_progress; }
     QPushButton *StopButton() const { return m_stop; }
+
+    // Esc and the window's close box stop the run as "Interrompi" does.
+    void reject() override;
 
 private:
     QProgressBar *m_progress;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -30,6 +32,18 @@ QString trimmedSpaces(const QString &s)
     while (b > a && s[b - 1] == QLatin1Char(' '))
         --b;
     return s.mid(a, b - a);
+}
+
+// Column COL of the current row, an INTEGER of the links: read from the row
+// buffer, the links being the most rows the texts are made of.
+qint64 intAt(const fb::Statement &st, int col)
+{
+    const fb::Column &c = st.column(col);
+    if (c.type != fb::ColumnType::Integer || c.byteLength != sizeof(qint32) || st.isNull(col))
+        return st.value(col).toLongLong();
+    qint32 v = 0;
+    std::memcpy(&v, st.rowBuffer().data() + st.columnOffset(col), sizeof v);
+    return v;
 }
 
 QString quoted(const QString &text)
@@ -137,10 +151,10 @@ void AuthorTexts::load(fb::Transaction &tr)
         fb::Statement st(tr, QStringLiteral("SELECT LIBRO, TIPO, AUTORE FROM AUTORILIBRI"));
         st.open();
         while (st.fetch()) {
-            const auto a = authors.constFind(st.value(2).toLongLong());
+            const auto a = authors.constFind(intAt(st, 2));
             if (a == authors.cend())
                 continue; // the procedure joins the author: a link without one adds nothing
-            rows.push_back({st.value(0).toLongLong(), st.value(1).toInt(), a->rank, a.key()});
+            rows.push_back({intAt(st, 0), int(intAt(st, 1)), a->rank, a.key()});
         }
         st.close();
     }

@@ -190,10 +190,18 @@ bool dataBrowse(const QString &location)
             report(QStringLiteral("engine.browse.filter_autori_rows"), rows, QStringLiteral("rows"));
         }
         arc.Varnok.SetFilter(QString());
-        // Reading the texts of every item, as the first author filter or sort does.
+        // Reading the texts of every item, as the first author sort does.
         arc.BrowseAuthorTexts.Clear();
+        std::vector<qint64> items;
+        {
+            fb::Statement st(arc.TransFB, QStringLiteral("SELECT ID FROM LIBRI"));
+            st.open();
+            while (st.fetch())
+                items.push_back(st.value(0).toLongLong());
+        }
         t.restart();
         arc.BrowseAuthorTexts.prepare(arc.TransFB);
+        arc.BrowseAuthorTexts.require(arc.TransFB, items);
         report(QStringLiteral("data.browse.author_texts_read"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
 
         t.restart();

@@ -15,6 +15,8 @@ namespace {
 
 // The procedure cuts its text at this many characters.
 constexpr qsizetype kMaxChars = 500;
+// Items whose texts are read by one IN list (the engine's limit).
+constexpr size_t kInList = 1500;
 
 QString firstChars(const QString &text, qsizetype count)
 {
@@ -108,14 +110,63 @@ AuthorTexts::Fingerprint AuthorTexts::probe(fb::Transaction &tr) const
 void AuthorTexts::prepare(fb::Transaction &tr)
 {
     const Fingerprint now = probe(tr);
-    if (m_loaded && !m_stale && now == m_fingerprint)
-        return;
-    load(tr);
+    if (!m_probed || now != m_fingerprint)
+        Clear();
     m_fingerprint = now;
+    m_probed = true;
 }
 
-void AuthorTexts::load(fb::Transaction &tr)
+void AuthorTexts::require(fb::Transaction &tr, const std::vector<qint64> &items)
 {
+    if (m_complete)
+        return;
+    std::vector<qint64> missing;
+    for (const qint64 item : items)
+        if (!m_at.contains(item))
+            missing.push_back(item);
+    // Past a few IN lists, one pass over all the links costs less.
+    if (missing.size() > size_t(m_allBeyond)) {
+        loadAll(tr);
+        return;
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    for (size_t i = 0; i < missing.size(); i += kInList)
+        loadSome(tr, std::vector<qint64>(missing.begin() + qsizetype(i),
+                                         missing.begin() + qsizetype(std::min(missing.size(), i + kInList))));
+}
+
+void AuthorTexts::store(qint64 item, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    m_at.insert(item, {quint32(m_texts.size()), quint32(utf8.size())});
+    m_texts += utf8;
+}
+
+void AuthorTexts::loadSome(fb::Transaction &tr, const std::vector<qint64> &items)
+{
+    QStringList list;
+    for (const qint64 item : items)
+        list << QString::number(item);
+    fb::Statement st(tr, QStringLiteral("SELECT AL.LIBRO, AL.TIPO, TRIM(A.NOME), TRIM(COALESCE(T.SHORT, '')) "
+                                        "FROM AUTORILIBRI AL JOIN AUTORI A ON (A.ID = AL.AUTORE) "
+                                        "LEFT OUTER JOIN TIPOAUT T ON (T.ID = AL.TIPO) "
+                                        "WHERE AL.LIBRO IN (%1) ORDER BY AL.LIBRO, AL.TIPO, A.NOME")
+                             .arg(list.join(QLatin1Char(','))));
+    st.open();
+    QHash<qint64, std::vector<Link>> links;
+    while (st.fetch())
+        links[intAt(st, 0)].push_back({int(intAt(st, 1)), st.value(2).toString(), st.value(3).toString()});
+    st.close();
+    for (const qint64 item : items)
+        store(item, Combine(links.value(item)));
+    ++m_loads;
+}
+
+void AuthorTexts::loadAll(fb::Transaction &tr)
+{
+    m_at.clear();
+    m_texts.clear();
     // Names in the engine's own order, so that equal roles keep the procedure's order.
     struct Author
     {
@@ -128,7 +179,7 @@ void AuthorTexts::load(fb::Transaction &tr)
         st.open();
         int rank = 0;
         while (st.fetch())
-            authors.insert(st.value(0).toLongLong(), {rank++, st.value(1).toString()});
+            authors.insert(intAt(st, 0), {rank++, st.value(1).toString()});
         st.close();
     }
     QHash<int, QString> abbreviations;
@@ -136,7 +187,7 @@ void AuthorTexts::load(fb::Transaction &tr)
         fb::Statement st(tr, QStringLiteral("SELECT ID, TRIM(COALESCE(SHORT, '')) FROM TIPOAUT"));
         st.open();
         while (st.fetch())
-            abbreviations.insert(st.value(0).toInt(), st.value(1).toString());
+            abbreviations.insert(int(intAt(st, 0)), st.value(1).toString());
         st.close();
     }
     struct Row
@@ -161,35 +212,25 @@ void AuthorTexts::load(fb::Transaction &tr)
     std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
         return std::tie(a.item, a.role, a.rank) < std::tie(b.item, b.role, b.rank);
     });
-    m_items.clear();
-    m_starts.clear();
-    m_texts.clear();
     std::vector<Link> links;
     for (size_t i = 0; i < rows.size();) {
         const qint64 item = rows[i].item;
         links.clear();
         for (; i < rows.size() && rows[i].item == item; ++i)
             links.push_back({rows[i].role, authors.value(rows[i].author).name, abbreviations.value(rows[i].role)});
-        m_items.push_back(item);
-        m_starts.push_back(quint32(m_texts.size()));
-        m_texts += Combine(links).toUtf8();
+        store(item, Combine(links));
     }
-    m_starts.push_back(quint32(m_texts.size()));
-    m_items.shrink_to_fit();
-    m_starts.shrink_to_fit();
     m_texts.squeeze();
-    m_loaded = true;
-    m_stale = false;
+    m_complete = true;
     ++m_loads;
 }
 
 QString AuthorTexts::value(qint64 item) const
 {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), item);
-    if (it == m_items.end() || *it != item)
+    const auto it = m_at.constFind(item);
+    if (it == m_at.cend())
         return QString(QLatin1String("")); // no links: the procedure's empty text
-    const size_t i = size_t(it - m_items.begin());
-    return QString::fromUtf8(m_texts.constData() + m_starts[i], qsizetype(m_starts[i + 1] - m_starts[i]));
+    return QString::fromUtf8(m_texts.constData() + it->first, qsizetype(it->second));
 }
 
 QString AuthorTexts::narrowingCondition(fb::Transaction &tr, const QString &upperPattern)
@@ -227,16 +268,17 @@ QString AuthorTexts::narrowingCondition(fb::Transaction &tr, const QString &uppe
 void AuthorTexts::TablesChanged(const QSet<QString> &tables)
 {
     for (const char *t : {"AUTORI", "AUTORILIBRI", "TIPOAUT"})
-        if (tables.contains(QLatin1String(t)))
-            m_stale = true;
+        if (tables.contains(QLatin1String(t))) {
+            Clear();
+            return;
+        }
 }
 
 void AuthorTexts::Clear()
 {
-    m_loaded = false;
-    m_stale = false;
+    m_probed = false;
+    m_complete = false;
     m_fingerprint = {};
-    m_items = {};
-    m_starts = {};
+    m_at = {};
     m_texts = QByteArray();
 }

@@ -71,7 +71,7 @@ protected:
         return ids;
     }
 
-    // The list from the texts held equals the procedure's; whether the texts were used.
+    // The list from the texts held equals the procedure's; whether texts were read for it.
     bool expectSameAsProcedure(TArc &a, const QString &filter, const QString &order = QString())
     {
         SCOPED_TRACE((filter + QStringLiteral(" / ") + order).toStdString());
@@ -98,11 +98,20 @@ protected:
 TEST_F(AuthorTextsTest, TextsHeldEqualTheProceduresForEveryItem)
 {
     TArc &a = openWithAuthors();
-    a.BrowseAuthorTexts.prepare(a.TransFB);
     const QMap<int, QString> expected = procedureTexts();
     ASSERT_EQ(expected.size(), 9);
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_EQ(a.BrowseAuthorTexts.value(it.key()), it.value()) << "item " << it.key();
+    const std::vector<qint64> items{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    // Read item by item, and all at once.
+    for (const int allBeyond : {1000, 0}) {
+        SCOPED_TRACE(allBeyond);
+        a.BrowseAuthorTexts.Clear();
+        a.BrowseAuthorTexts.SetReadAllBeyond(allBeyond);
+        a.BrowseAuthorTexts.prepare(a.TransFB);
+        a.BrowseAuthorTexts.require(a.TransFB, items);
+        EXPECT_EQ(a.BrowseAuthorTexts.Complete(), allBeyond == 0);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(a.BrowseAuthorTexts.value(it.key()), it.value()) << "item " << it.key();
+    }
     // The fixture reaches what it means to: roles, trimming, the cut, no authors.
     EXPECT_EQ(expected[1], QStringLiteral("Bianchi Anna; Rossi Mario; Verdi Giuseppe (trad.)"));
     EXPECT_EQ(expected[2], QString());
@@ -119,7 +128,7 @@ TEST_F(AuthorTextsTest, FilterRowsAndOrderEqualTheProcedures)
     {
         QString filter;
         QString order;
-        bool fromTexts; // answered without the procedure
+        bool readsTexts; // answered from the texts, read for the items found
     } cases[] = {
         // What the filter row writes for a typed text.
         {u + " LIKE '%ROSSI%'", "", true},
@@ -128,7 +137,7 @@ TEST_F(AuthorTextsTest, FilterRowsAndOrderEqualTheProcedures)
         {u + " LIKE '%GIUSEPPE (TRAD%'", "", true}, // a name and its role
         {u + " LIKE '%ÖLUND%'", "", true},
         {u + " LIKE '%STRAßE%'", "", true}, // UPPER keeps ß
-        {u + " LIKE '%STRASSE%'", "", true},
+        {u + " LIKE '%STRASSE%'", "", false}, // no author has it: no item to read a text for
         {u + " LIKE '%O''HARA%'", "", true},
         {u + " LIKE '%ROSSI%MARIO%'", "", true},
         {u + " LIKE 'B_ANCHI%'", "", true},
@@ -155,8 +164,13 @@ TEST_F(AuthorTextsTest, FilterRowsAndOrderEqualTheProcedures)
         {"", "LIBRI.STATO DESC, " + x, false},
         {x + " STARTING WITH 'R'", "", false},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(expectSameAsProcedure(a, c.filter, c.order), c.fromTexts) << c.filter.toStdString();
+    // Texts read item by item, and all at once.
+    for (const int allBeyond : {1000, 0}) {
+        SCOPED_TRACE(allBeyond);
+        a.BrowseAuthorTexts.SetReadAllBeyond(allBeyond);
+        for (const auto &c : cases)
+            EXPECT_EQ(expectSameAsProcedure(a, c.filter, c.order), c.readsTexts) << c.filter.toStdString();
+    }
 }
 
 TEST_F(AuthorTextsTest, TextsFollowChangesMadeThroughTheDataModule)

@@ -424,8 +424,10 @@ bool KeyFirstQuery::readKeys()
             keys.push_back(st.value(0).toLongLong());
         st.close();
     }
-    if (p.local.on)
+    if (p.local.on) {
+        m_local->require(transaction(), keys);
         applyLocalPlan(p.local, keys);
+    }
     m_keys = std::move(keys);
     m_keys.shrink_to_fit();
     reindex();

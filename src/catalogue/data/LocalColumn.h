@@ -3,6 +3,7 @@
 // itself, so that the key statement can filter and order on it without the
 // engine computing it for every row (KeyFirstQuery::SetLocalColumn).
 #include <QString>
+#include <vector>
 
 namespace fb {
 class Transaction;
@@ -18,9 +19,11 @@ public:
     // Whether the values held are those of QUERY as it is bound now; when
     // not, the engine computes the column as written.
     virtual bool serves(const SqlQuery &query) const = 0;
-    // Brings the values up to date through TR, before the keys are read.
+    // Drops values that are out of date, through TR, before the keys are read.
     virtual void prepare(fb::Transaction &tr) = 0;
-    // The column's value for the row of KEY, as the engine gives it (never null).
+    // Makes the values of the rows of KEYS available, through TR.
+    virtual void require(fb::Transaction &tr, const std::vector<qint64> &keys) = 0;
+    // The column's value for the row of KEY, once required, as the engine gives it (never null).
     virtual QString value(qint64 key) const = 0;
     // An engine condition met by every row whose value in upper case is LIKE
     // UPPERPATTERN (and by others), so that fewer rows reach the sort; empty

@@ -15,8 +15,8 @@ namespace {
 
 // The procedure cuts its text at this many characters.
 constexpr qsizetype kMaxChars = 500;
-// Items whose texts are read by one IN list (the engine's limit).
-constexpr size_t kInList = 1500;
+// Items whose texts are read by one run of the statement.
+constexpr size_t kList = 200;
 
 QString firstChars(const QString &text, qsizetype count)
 {
@@ -124,16 +124,15 @@ void AuthorTexts::require(fb::Transaction &tr, const std::vector<qint64> &items)
     for (const qint64 item : items)
         if (!m_at.contains(item))
             missing.push_back(item);
-    // Past a few IN lists, one pass over all the links costs less.
+    // Past some lists of items, one pass over all the links costs less.
     if (missing.size() > size_t(m_allBeyond)) {
         loadAll(tr);
         return;
     }
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    for (size_t i = 0; i < missing.size(); i += kInList)
-        loadSome(tr, std::vector<qint64>(missing.begin() + qsizetype(i),
-                                         missing.begin() + qsizetype(std::min(missing.size(), i + kInList))));
+    if (!missing.empty())
+        loadSome(tr, missing);
 }
 
 void AuthorTexts::store(qint64 item, const QString &text)
@@ -145,19 +144,25 @@ void AuthorTexts::store(qint64 item, const QString &text)
 
 void AuthorTexts::loadSome(fb::Transaction &tr, const std::vector<qint64> &items)
 {
-    QStringList list;
-    for (const qint64 item : items)
-        list << QString::number(item);
+    // One statement prepared for a list of items, run for each list: a long IN
+    // list costs the engine more to prepare than to run.
+    QStringList marks;
+    for (size_t i = 0; i < kList; ++i)
+        marks << QStringLiteral("?");
     fb::Statement st(tr, QStringLiteral("SELECT AL.LIBRO, AL.TIPO, TRIM(A.NOME), TRIM(COALESCE(T.SHORT, '')) "
                                         "FROM AUTORILIBRI AL JOIN AUTORI A ON (A.ID = AL.AUTORE) "
                                         "LEFT OUTER JOIN TIPOAUT T ON (T.ID = AL.TIPO) "
                                         "WHERE AL.LIBRO IN (%1) ORDER BY AL.LIBRO, AL.TIPO, A.NOME")
-                             .arg(list.join(QLatin1Char(','))));
-    st.open();
+                             .arg(marks.join(QLatin1Char(','))));
     QHash<qint64, std::vector<Link>> links;
-    while (st.fetch())
-        links[intAt(st, 0)].push_back({int(intAt(st, 1)), st.value(2).toString(), st.value(3).toString()});
-    st.close();
+    for (size_t first = 0; first < items.size(); first += kList) {
+        for (size_t i = 0; i < kList; ++i)
+            st.setParamAt(int(i), first + i < items.size() ? QVariant(items[first + i]) : QVariant());
+        st.open();
+        while (st.fetch())
+            links[intAt(st, 0)].push_back({int(intAt(st, 1)), st.value(2).toString(), st.value(3).toString()});
+        st.close();
+    }
     for (const qint64 item : items)
         store(item, Combine(links.value(item)));
     ++m_loads;

@@ -53,13 +53,13 @@ private:
     using Fingerprint = std::array<qint64, 6>;
     Fingerprint probe(fb::Transaction &tr) const;
     void loadAll(fb::Transaction &tr);
-    // The texts of ITEMS (at most an IN list's worth), in the procedure's order of their links.
+    // The texts of ITEMS, from their links in the procedure's order.
     void loadSome(fb::Transaction &tr, const std::vector<qint64> &items);
     void store(qint64 item, const QString &text);
 
     bool m_probed = false;
-    bool m_complete = false;     // every item's text held: one not held has no authors
-    int m_allBeyond = 12 * 1500; // twelve IN lists
+    bool m_complete = false; // every item's text held: one not held has no authors
+    int m_allBeyond = 5000;  // a list of items costs about 15 times a pass over all the links per item
     Fingerprint m_fingerprint{};
     int m_loads = 0;
     // Item -> where its text stands in M_TEXTS (UTF-8, one after the other).

@@ -64,10 +64,15 @@ protected:
         a.Varnok.SetFilter(filter);
         a.Varnok.SetOrderBy(order.isEmpty() ? sqltext::orderBy(QString::fromUtf8(catalogue_sql::Browse)) : order);
         a.Varnok.Open();
+        const std::vector<int> ids = shown(a);
+        a.Varnok.SetLocalColumn(&a.BrowseAuthorTexts);
+        return ids;
+    }
+    static std::vector<int> shown(TArc &a)
+    {
         std::vector<int> ids;
         for (a.Varnok.First(); !a.Varnok.Eof(); a.Varnok.Next())
             ids.push_back(a.Varnok.FieldByName(QStringLiteral("ID")).AsInteger());
-        a.Varnok.SetLocalColumn(&a.BrowseAuthorTexts);
         return ids;
     }
 
@@ -136,7 +141,7 @@ TEST_F(AuthorTextsTest, FilterRowsAndOrderEqualTheProcedures)
         {u + " LIKE '%ANNA; ROSSI%'", "", true},    // across two authors
         {u + " LIKE '%GIUSEPPE (TRAD%'", "", true}, // a name and its role
         {u + " LIKE '%ÖLUND%'", "", true},
-        {u + " LIKE '%STRAßE%'", "", true}, // UPPER keeps ß
+        {u + " LIKE '%STRAßE%'", "", true},   // UPPER keeps ß
         {u + " LIKE '%STRASSE%'", "", false}, // no author has it: no item to read a text for
         {u + " LIKE '%O''HARA%'", "", true},
         {u + " LIKE '%ROSSI%MARIO%'", "", true},
@@ -221,10 +226,22 @@ TEST_F(AuthorTextsTest, AChangeByAnotherProgramIsReadAtTheNextRefresh)
     }
     other.detach();
     a.Varnok.Refresh();
-    std::vector<int> ids;
-    for (a.Varnok.First(); !a.Varnok.Eof(); a.Varnok.Next())
-        ids.push_back(a.Varnok.FieldByName(QStringLiteral("ID")).AsInteger());
-    EXPECT_EQ(ids, (std::vector<int>{1, 6, 7, 9}));
+    EXPECT_EQ(shown(a), (std::vector<int>{1, 6, 7, 9}));
+}
+
+TEST_F(AuthorTextsTest, AnItemSavedInAListSortedByAuthorsGoesWhereTheProcedurePutsIt)
+{
+    TArc &a = openWithAuthors();
+    a.ReopenBrowse();
+    const QString byAuthors = QStringLiteral("COMBINA_AUTORI.CAUTORI DESC");
+    const std::vector<int> before = listed(a, QString(), byAuthors, true);
+    ASSERT_EQ(before.back(), 2); // no authors: the empty text last
+    exec("INSERT INTO AUTORILIBRI (LIBRO, AUTORE, TIPO) VALUES (2, 18, 0)");
+    a.Varnok.RefreshKey(2);
+    const std::vector<int> after = shown(a);
+    EXPECT_NE(after.back(), 2);
+    EXPECT_EQ(after, listed(a, QString(), byAuthors, false));
+    EXPECT_EQ(listed(a, QString(), byAuthors, true), after);
 }
 
 } // namespace

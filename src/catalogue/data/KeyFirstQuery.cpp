@@ -6,6 +6,7 @@
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <algorithm>
@@ -401,16 +402,23 @@ bool KeyFirstQuery::readKeys()
 {
     const Parts p = statementParts();
     QString sql = p.keys;
-    if (p.local.on) {
-        m_local->prepare(transaction());
-        QString bare = p.local.bare;
-        for (const LocalPlan::Test &t : p.local.tests)
-            if (t.kind == LocalPlan::Test::Kind::Like && t.upper) {
-                const QString narrowing = m_local->narrowingCondition(transaction(), t.literal);
-                if (!narrowing.isEmpty())
-                    bare = sqltext::addWhere(bare, narrowing);
-            }
-        sql = sqltext::setOrderBy(bare, p.local.order);
+    bool local = p.local.on;
+    if (local) {
+        try {
+            m_local->prepare(transaction());
+            QString bare = p.local.bare;
+            for (const LocalPlan::Test &t : p.local.tests)
+                if (t.kind == LocalPlan::Test::Kind::Like && t.upper) {
+                    const QString narrowing = m_local->narrowingCondition(transaction(), t.literal);
+                    if (!narrowing.isEmpty())
+                        bare = sqltext::addWhere(bare, narrowing);
+                }
+            sql = sqltext::setOrderBy(bare, p.local.order);
+        } catch (const std::exception &e) {
+            // An engine without what the values are read with: it computes the column as written.
+            qWarning().noquote() << Name() << "computes" << m_local->expression() << "in the engine:" << ErrorText(e);
+            local = false;
+        }
     }
     std::vector<qint64> keys;
     if (m_background && Opening()) {
@@ -424,7 +432,7 @@ bool KeyFirstQuery::readKeys()
             keys.push_back(st.value(0).toLongLong());
         st.close();
     }
-    if (p.local.on) {
+    if (local) {
         m_local->require(transaction(), keys);
         applyLocalPlan(p.local, keys);
     }

@@ -59,7 +59,8 @@ private:
 
     bool m_probed = false;
     bool m_complete = false; // every item's text held: one not held has no authors
-    int m_allBeyond = 5000;  // a list of items costs about 15 times a pass over all the links per item
+    // Per item, reading a list of items costs about ten times what one pass over all the links does.
+    int m_allBeyond = 5000;
     Fingerprint m_fingerprint{};
     int m_loads = 0;
     // Item -> where its text stands in M_TEXTS (UTF-8, one after the other).

@@ -158,6 +158,58 @@ bool dataBrowse(const QString &location)
         report(QStringLiteral("data.browse.filter_titolo"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
         arc.Varnok.SetFilter(QString());
 
+        // The author filter as the filter row writes it for "Rossi", beside the
+        // engine finding the same items from the links and names alone.
+        const QString authorFilter = QStringLiteral("UPPER(COMBINA_AUTORI.CAUTORI) LIKE '%ROSSI%'");
+        const QString authorExists =
+            QStringLiteral("EXISTS (SELECT 1 FROM AUTORILIBRI AL JOIN AUTORI A ON (A.ID = AL.AUTORE) "
+                           "WHERE AL.LIBRO = LIBRI.ID AND UPPER(A.NOME) LIKE '%ROSSI%')");
+        t.restart();
+        arc.Varnok.SetFilter(authorFilter);
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.filter_autori"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        report(QStringLiteral("data.browse.filter_autori_rows"), arc.Varnok.RecordCount(), QStringLiteral("rows"));
+        t.restart();
+        arc.Varnok.Refresh();
+        readRows(arc.Varnok, 100);
+        // Again, the texts held already.
+        report(QStringLiteral("data.browse.filter_autori_again"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        arc.Varnok.Close();
+        arc.Varnok.SetFilter(authorExists);
+        {
+            t.restart();
+            fb::Statement st(arc.TransFB, arc.Varnok.KeySQL());
+            if (st.hasParameter(QStringLiteral("Modo")))
+                st.setParam(QStringLiteral("Modo"), 0);
+            st.open();
+            int rows = 0;
+            while (st.fetch())
+                ++rows;
+            st.close();
+            report(QStringLiteral("engine.browse.filter_autori"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+            report(QStringLiteral("engine.browse.filter_autori_rows"), rows, QStringLiteral("rows"));
+        }
+        arc.Varnok.SetFilter(QString());
+        // Reading the texts of every item, as the first author sort does.
+        arc.BrowseAuthorTexts.Clear();
+        std::vector<qint64> items;
+        {
+            fb::Statement st(arc.TransFB, QStringLiteral("SELECT ID FROM LIBRI"));
+            st.open();
+            while (st.fetch())
+                items.push_back(st.value(0).toLongLong());
+        }
+        t.restart();
+        arc.BrowseAuthorTexts.prepare(arc.TransFB);
+        arc.BrowseAuthorTexts.require(arc.TransFB, items);
+        report(QStringLiteral("data.browse.author_texts_read"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+
+        t.restart();
+        arc.Varnok.SetOrderBy(QString::number(arc.Varnok.FieldByName(QStringLiteral("CAUTORI")).Index() + 1));
+        arc.Varnok.Open();
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.sort_autori"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+
         t.restart();
         arc.Varnok.SetOrderBy(QString::number(arc.Varnok.FieldByName(QStringLiteral("TITOLO")).Index() + 1));
         arc.Varnok.Open();

@@ -200,6 +200,8 @@ void TArc::defineDataSets()
     Varnok.SetKeyColumn(QStringLiteral("LIBRI.ID"), QStringLiteral("ID"));
     for (const auto &j : catalogue_sql::BrowseOptionalJoins)
         Varnok.AddOptionalJoin(QString::fromLatin1(j.join), {QString::fromLatin1(j.word)});
+    // The author filter and sort read the texts held, not the procedure for every item.
+    Varnok.SetLocalColumn(&BrowseAuthorTexts);
 
     QAutoriLibri.SetName(QStringLiteral("QAutoriLibri"));
     QAutoriLibri.SetTransaction(&tr);
@@ -387,6 +389,7 @@ void TArc::Connect()
     UCFireBird.attach(loc.server, loc.path,
                       {p.FirebirdUser, loc.server.isEmpty() ? QString() : p.FirebirdPassword});
     // A new attachment counts its writes from zero, in a catalogue whose tables may differ.
+    BrowseAuthorTexts.Clear();
     m_writeCounts.clear();
     m_tableNames.clear();
     m_sourcesOfViews.clear();
@@ -408,6 +411,7 @@ void TArc::CloseConnection()
 {
     for (DataSet *ds : AllDataSets())
         ds->Close();
+    BrowseAuthorTexts.Clear();
     try {
         UCFireBird.detach();
     } catch (const std::exception &) {

@@ -2,6 +2,7 @@
 // The data module: the one owner of the catalogue connection, its
 // transaction, every catalogue data set and the data sources that windows
 // bind to. The editing rules run inside its data sets' events.
+#include "catalogue/AuthorTexts.h"
 #include "catalogue/data/CodedFields.h"
 #include "catalogue/data/DataSource.h"
 #include "catalogue/data/KeyFirstQuery.h"
@@ -46,6 +47,9 @@ public:
     fb::Transaction TransFB{UCFireBird};
     // TStat only reads; read-only, its long life does not keep old row versions.
     fb::Transaction DefaultTransaction{UCFireBird, fb::Transaction::Access::ReadOnly};
+
+    // The browse list's author texts, held for its author filter and sort.
+    AuthorTexts BrowseAuthorTexts;
 
     // Data sets (Part of the catalogue when their Tag is 1)
     SqlTable TLibri, TLibriAux, TAutori, TAutoriAux, TAutoriLibri;

@@ -28,6 +28,7 @@ void TArc::watchCommits()
 {
     TransFB.addCommitListener([this] { announceCommit(); });
     connect(this, &TArc::TablesChanged, this, &TArc::MarkTablesChanged);
+    connect(this, &TArc::TablesChanged, this, [this](const QSet<QString> &t) { BrowseAuthorTexts.TablesChanged(t); });
     m_staleRefresh.setSingleShot(true);
     m_staleRefresh.setInterval(0);
     connect(&m_staleRefresh, &QTimer::timeout, this, &TArc::refreshShownStaleSets);

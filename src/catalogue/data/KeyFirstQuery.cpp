@@ -1,16 +1,19 @@
 #include "catalogue/data/KeyFirstQuery.h"
 
+#include "catalogue/data/EngineText.h"
 #include "catalogue/data/SqlText.h"
 #include "catalogue/fb/FbConnection.h"
 #include "catalogue/fb/FbStatement.h"
 #include "catalogue/fb/FbTransaction.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -27,7 +30,118 @@ QString inList(const std::vector<qint64> &keys)
     return parts.join(QStringLiteral(", "));
 }
 
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Where the text of a quoted string, quoted name or comment starting at I ends.
+qsizetype skipQuoted(const QString &s, qsizetype i)
+{
+    const QChar c = s[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        for (qsizetype j = i + 1; j < s.size(); ++j)
+            if (s[j] == c) {
+                if (j + 1 < s.size() && s[j + 1] == c)
+                    ++j; // doubled: part of the text
+                else
+                    return j + 1;
+            }
+        return s.size();
+    }
+    if (s.mid(i, 2) == QLatin1String("--")) {
+        const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? s.size() : end + 1;
+    }
+    if (s.mid(i, 2) == QLatin1String("/*")) {
+        const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+        return end < 0 ? s.size() : end + 2;
+    }
+    return i;
+}
+
+// COND split at the ANDs outside parentheses, strings and comments (the AND of
+// a BETWEEN stays); false when an OR stands there too.
+bool splitConjuncts(const QString &cond, QStringList &out)
+{
+    int depth = 0;
+    bool between = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < cond.size();) {
+        const qsizetype skipped = skipQuoted(cond, i);
+        if (skipped != i) {
+            i = skipped;
+            continue;
+        }
+        const QChar c = cond[i];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (depth != 0 || !c.isLetter() || (i > 0 && isWordChar(cond[i - 1]))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < cond.size() && isWordChar(cond[end]))
+            ++end;
+        const QString word = cond.mid(i, end - i).toUpper();
+        if (word == QLatin1String("OR"))
+            return false;
+        if (word == QLatin1String("BETWEEN")) {
+            between = true;
+        } else if (word == QLatin1String("AND")) {
+            if (between) {
+                between = false;
+            } else {
+                out << cond.mid(start, i - start).trimmed();
+                start = end;
+            }
+        }
+        i = end;
+    }
+    out << cond.mid(start).trimmed();
+    out.removeAll(QString());
+    return true;
+}
+
+// TEXT without the parentheses that enclose all of it.
+QString unwrapped(QString text)
+{
+    for (;;) {
+        text = text.trimmed();
+        if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')))
+            return text;
+        int depth = 0;
+        for (qsizetype i = 0; i < text.size(); i = std::max(i + 1, skipQuoted(text, i))) {
+            if (text[i] == QLatin1Char('('))
+                ++depth;
+            else if (text[i] == QLatin1Char(')') && --depth == 0 && i != text.size() - 1)
+                return text; // "(a) = (b)": the first pair closes early
+        }
+        text = text.mid(1, text.size() - 2);
+    }
+}
+
 } // namespace
+
+// How the keys are found with the local column's values in place of the engine's.
+struct KeyFirstQuery::LocalPlan
+{
+    struct Test
+    {
+        enum class Kind { Null, NotNull, Compare, Like, NotLike };
+        Kind kind = Kind::Compare;
+        bool upper = false; // on UPPER(column)
+        QString op;         // of a comparison
+        QString literal;    // the text compared with, quotes undone
+    };
+    bool on = false;
+    QString bare;  // the key statement without the column's tests, no ORDER BY
+    QString order; // the ORDER BY left to the engine
+    std::vector<Test> tests;
+    int direction = 0; // the column first in the order: 1 ascending, -1 descending
+};
 
 // The statement texts derived from the query's current text.
 struct KeyFirstQuery::Parts
@@ -35,6 +149,7 @@ struct KeyFirstQuery::Parts
     QString full;     // the statement as written (macros, filter)
     QString keys;     // key only, with its ORDER BY
     QString keysBare; // key only, no ORDER BY
+    LocalPlan local;
 };
 
 // The key statement running on a worker thread.
@@ -48,8 +163,8 @@ struct KeyFirstQuery::KeyRun
     std::thread thread;
     std::mutex mutex;
     std::condition_variable ended;
-    bool done = false;           // under MUTEX
-    QEventLoop *loop = nullptr;  // under MUTEX: told to quit when the run ends
+    bool done = false;          // under MUTEX
+    QEventLoop *loop = nullptr; // under MUTEX: told to quit when the run ends
     std::atomic<bool> stop{false};
 };
 
@@ -122,18 +237,147 @@ KeyFirstQuery::Parts KeyFirstQuery::statementParts() const
     if (!keyInOrder)
         order << m_keyExpr;
     const QString orderText = order.join(QStringLiteral(", "));
-    QString bare = sqltext::setSelectList(sqltext::setOrderBy(p.full, QString()), m_keyExpr);
-    const QString uses = sqltext::whereCondition(bare) + QLatin1Char(' ') + orderText;
+    const QString bare = sqltext::setSelectList(sqltext::setOrderBy(p.full, QString()), m_keyExpr);
+    p.keysBare = withoutUnusedJoins(bare, sqltext::whereCondition(bare) + QLatin1Char(' ') + orderText);
+    p.keys = sqltext::setOrderBy(p.keysBare, orderText);
+    p.local = localPlan(bare, order);
+    return p;
+}
+
+QString KeyFirstQuery::withoutUnusedJoins(QString sql, const QString &uses) const
+{
     for (const OptionalJoin &j : m_optionalJoins) {
         bool needed = false;
         for (const QString &w : j.words)
             needed = needed || uses.contains(w, Qt::CaseInsensitive);
         if (!needed)
-            bare.replace(j.text, QString(), Qt::CaseInsensitive);
+            sql.replace(j.text, QString(), Qt::CaseInsensitive);
     }
-    p.keysBare = bare;
-    p.keys = sqltext::setOrderBy(bare, orderText);
-    return p;
+    return sql;
+}
+
+KeyFirstQuery::LocalPlan KeyFirstQuery::localPlan(const QString &bare, const QStringList &order) const
+{
+    LocalPlan plan;
+    if (!m_local || !m_local->serves(*this))
+        return plan;
+    const QString x = m_local->expression();
+    const QString where = sqltext::whereCondition(bare);
+    bool named = where.contains(x, Qt::CaseInsensitive);
+    for (const QString &o : order)
+        named = named || o.contains(x, Qt::CaseInsensitive);
+    if (!named)
+        return plan;
+
+    const QString column = QRegularExpression::escape(x);
+    const QString operand = QStringLiteral("(UPPER\\s*\\(\\s*%1\\s*\\)|%1)").arg(column);
+    const QString literal = QStringLiteral("'((?:[^']|'')*)'");
+    const QRegularExpression::PatternOptions ci = QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression isNull(QStringLiteral("^%1\\s+IS\\s+(NOT\\s+)?NULL$").arg(column), ci);
+    const QRegularExpression compared(QStringLiteral("^%1\\s*(=|<>|!=|<=|>=|<|>)\\s*%2$").arg(operand, literal), ci);
+    const QRegularExpression liked(QStringLiteral("^%1\\s+(NOT\\s+)?LIKE\\s+%2$").arg(operand, literal), ci);
+    QStringList kept;
+    QStringList conjuncts;
+    if (!splitConjuncts(where, conjuncts))
+        return plan;
+    for (const QString &c : conjuncts) {
+        if (!c.contains(x, Qt::CaseInsensitive)) {
+            kept << c;
+            continue;
+        }
+        const QString test = unwrapped(c);
+        LocalPlan::Test t;
+        QRegularExpressionMatch m;
+        if ((m = isNull.match(test)).hasMatch()) {
+            t.kind = m.capturedLength(1) > 0 ? LocalPlan::Test::Kind::NotNull : LocalPlan::Test::Kind::Null;
+        } else if ((m = compared.match(test)).hasMatch()) {
+            t.upper = m.captured(1).startsWith(QLatin1String("UPPER"), Qt::CaseInsensitive);
+            t.op = m.captured(2);
+            t.literal = m.captured(3).replace(QLatin1String("''"), QLatin1String("'"));
+        } else if ((m = liked.match(test)).hasMatch()) {
+            t.kind = m.capturedLength(2) > 0 ? LocalPlan::Test::Kind::NotLike : LocalPlan::Test::Kind::Like;
+            t.upper = m.captured(1).startsWith(QLatin1String("UPPER"), Qt::CaseInsensitive);
+            t.literal = m.captured(3).replace(QLatin1String("''"), QLatin1String("'"));
+        } else {
+            return plan; // a form the engine alone answers
+        }
+        plan.tests.push_back(t);
+    }
+
+    const QRegularExpression ordered(QStringLiteral("^%1(?:\\s+(ASC|ASCENDING|DESC|DESCENDING))?$").arg(column), ci);
+    QStringList rest;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (!order[i].contains(x, Qt::CaseInsensitive)) {
+            rest << order[i];
+            continue;
+        }
+        const QRegularExpressionMatch m = ordered.match(order[i].trimmed());
+        // After other columns the order of equal values would need theirs: the engine orders.
+        if (!m.hasMatch() || (i > 0 && plan.direction == 0))
+            return plan;
+        if (i == 0)
+            plan.direction = m.captured(1).startsWith(QLatin1String("DESC"), Qt::CaseInsensitive) ? -1 : 1;
+        // Later again: equal values already.
+    }
+    QString sql = sqltext::deleteWhere(bare);
+    if (!kept.isEmpty())
+        sql = sqltext::addWhere(sql, kept.join(QStringLiteral(" AND ")));
+    plan.order = rest.join(QStringLiteral(", "));
+    plan.bare = withoutUnusedJoins(sql, sqltext::whereCondition(sql) + QLatin1Char(' ') + plan.order);
+    plan.on = true;
+    return plan;
+}
+
+void KeyFirstQuery::applyLocalPlan(const LocalPlan &plan, std::vector<qint64> &keys) const
+{
+    using Kind = LocalPlan::Test::Kind;
+    std::vector<qint64> kept;
+    std::vector<QString> values;
+    for (const qint64 key : keys) {
+        const QString value = m_local->value(key);
+        QString upper;
+        bool pass = true;
+        for (const LocalPlan::Test &t : plan.tests) {
+            if (t.kind == Kind::Null || t.kind == Kind::NotNull) {
+                pass = t.kind == Kind::NotNull; // the values are never null
+            } else {
+                if (t.upper && upper.isNull())
+                    upper = enginetext::upper(value);
+                const QString &s = t.upper ? upper : value;
+                if (t.kind == Kind::Like || t.kind == Kind::NotLike) {
+                    pass = enginetext::like(s, t.literal) == (t.kind == Kind::Like);
+                } else {
+                    const int c = enginetext::compare(s, t.literal);
+                    pass = t.op == QLatin1String("=")    ? c == 0
+                           : t.op == QLatin1String("<")  ? c < 0
+                           : t.op == QLatin1String(">")  ? c > 0
+                           : t.op == QLatin1String("<=") ? c <= 0
+                           : t.op == QLatin1String(">=") ? c >= 0
+                                                         : c != 0;
+                }
+            }
+            if (!pass)
+                break;
+        }
+        if (!pass)
+            continue;
+        kept.push_back(key);
+        if (plan.direction != 0)
+            values.push_back(value);
+    }
+    if (plan.direction != 0) {
+        // Stable: equal values keep the engine's order of the columns after.
+        std::vector<size_t> at(kept.size());
+        std::iota(at.begin(), at.end(), size_t(0));
+        std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+            return enginetext::compare(values[a], values[b]) * plan.direction < 0;
+        });
+        std::vector<qint64> sorted(kept.size());
+        for (size_t i = 0; i < at.size(); ++i)
+            sorted[i] = kept[at[i]];
+        kept = std::move(sorted);
+    }
+    keys = std::move(kept);
 }
 
 QString KeyFirstQuery::KeySQL() const
@@ -157,17 +401,40 @@ void KeyFirstQuery::openCursor()
 bool KeyFirstQuery::readKeys()
 {
     const Parts p = statementParts();
+    QString sql = p.keys;
+    bool local = p.local.on;
+    if (local) {
+        try {
+            m_local->prepare(transaction());
+            QString bare = p.local.bare;
+            for (const LocalPlan::Test &t : p.local.tests)
+                if (t.kind == LocalPlan::Test::Kind::Like && t.upper) {
+                    const QString narrowing = m_local->narrowingCondition(transaction(), t.literal);
+                    if (!narrowing.isEmpty())
+                        bare = sqltext::addWhere(bare, narrowing);
+                }
+            sql = sqltext::setOrderBy(bare, p.local.order);
+        } catch (const std::exception &e) {
+            // An engine without what the values are read with: it computes the column as written.
+            qWarning().noquote() << Name() << "computes" << m_local->expression() << "in the engine:" << ErrorText(e);
+            local = false;
+        }
+    }
     std::vector<qint64> keys;
     if (m_background && Opening()) {
-        if (!readKeysInBackground(p.keys, keys))
+        if (!readKeysInBackground(sql, keys))
             return false;
     } else {
-        fb::Statement st(transaction(), p.keys);
+        fb::Statement st(transaction(), sql);
         bindParams(st);
         st.open();
         while (st.fetch())
             keys.push_back(st.value(0).toLongLong());
         st.close();
+    }
+    if (local) {
+        m_local->require(transaction(), keys);
+        applyLocalPlan(p.local, keys);
     }
     m_keys = std::move(keys);
     m_keys.shrink_to_fit();

@@ -6,6 +6,9 @@
 // the key as the last sort column so that equal sort values keep one order.
 // The record count is the number of keys; Locate on the key field is a
 // look-up in the key list; only a bounded number of pages stays in memory.
+// A local column (SetLocalColumn) is filtered and ordered on from the values
+// the program holds, where the conditions allow it.
+#include "catalogue/data/LocalColumn.h"
 #include "catalogue/data/SqlQuery.h"
 
 #include <QHash>
@@ -23,6 +26,12 @@ public:
     void SetKeyColumn(const QString &expression, const QString &fieldName);
     // A join that the key statement leaves out unless its WHERE or ORDER BY names one of WORDS.
     void AddOptionalJoin(const QString &joinText, const QStringList &words);
+    // COLUMN's values come from the program where the WHERE and ORDER BY name
+    // it in ways it can answer: tests joined by AND ("IS [NOT] NULL", a
+    // comparison with a text, "[NOT] LIKE", on the column or its UPPER), and
+    // the column first in the ORDER BY. Otherwise the engine computes it.
+    // COLUMN stays owned by the caller; null removes it.
+    void SetLocalColumn(LocalColumn *column) { m_local = column; }
     int PageSize() const { return m_pageSize; }
     // Rows per page read (at most the engine's limit of an IN list).
     void SetPageSize(int rows);
@@ -64,8 +73,15 @@ protected:
 
 private:
     struct Parts;
+    struct LocalPlan;
     struct KeyRun;
     Parts statementParts() const;
+    // The plan that answers the local column's tests and order; off when it cannot.
+    LocalPlan localPlan(const QString &bare, const QStringList &order) const;
+    // Removes the optional joins that USES does not name from SQL.
+    QString withoutUnusedJoins(QString sql, const QString &uses) const;
+    // KEYS narrowed and ordered by the local column's values.
+    void applyLocalPlan(const LocalPlan &plan, std::vector<qint64> &keys) const;
     // False when the opening must start over with the latest statement.
     bool readKeys();
     bool readKeysInBackground(const QString &sql, std::vector<qint64> &keys);
@@ -87,6 +103,7 @@ private:
         QStringList words;
     };
     std::vector<OptionalJoin> m_optionalJoins;
+    LocalColumn *m_local = nullptr;
     int m_pageSize = 200;
     int m_maxPages = 40;
 

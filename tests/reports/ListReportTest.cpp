@@ -172,8 +172,9 @@ TEST_F(ListReport, TheWidestNumbersPrintWholeOnOneLineInsideTheirColumns)
     ASSERT_TRUE(list.WritePdf(path));
     const QString text = pdfText(path);
     for (const auto &n : numbers) {
-        if (std::string(n.text) != "-999.999.986.419,82") // no total in the PDF
+        if (std::string(n.text) != "-999.999.986.419,82") { // no total in the PDF
             EXPECT_TRUE(text.contains(QString::fromUtf8(n.text))) << n.text;
+        }
     }
 }
 

@@ -42,6 +42,15 @@ protected:
         HostPacer::setInterval(HostPacer::DefaultIntervalMs);
         ArcFixture::TearDown();
     }
+    // Items 1, 2, ... titled "_", for sale, with these ISBNs.
+    void addItemsWithIsbns(const QStringList &isbns)
+    {
+        for (int i = 0; i < isbns.size(); ++i)
+            exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
+                                "'%2', 0)")
+                     .arg(i + 1)
+                     .arg(isbns[i]));
+    }
     TArc &openWithCovers()
     {
         open();
@@ -200,11 +209,7 @@ TEST_F(LookupFill, InterruptStopsTheRequestInFlightAndKeepsTheItemsAlreadyFilled
 {
     openWithCovers();
     const char *isbns[] = {"9788804668237", "9780060853983", "9788807900242"};
-    for (int i = 0; i < 3; ++i)
-        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
-                            "'%2', 0)")
-                 .arg(i + 1)
-                 .arg(QLatin1String(isbns[i])));
+    addItemsWithIsbns({QLatin1String(isbns[0]), QLatin1String(isbns[1]), QLatin1String(isbns[2])});
     arc->TransFB.commitRetaining();
     // The second item's answer takes 5 seconds: "Interrompi" comes while it is awaited.
     BookLookup lookup(sources(QStringLiteral("slow-9780060853983")));
@@ -245,11 +250,7 @@ TEST_F(LookupFill, AnItemThatCannotBeSavedIsUndoneAloneAndTheNextOneMakesItsName
 {
     openWithCovers();
     const char *isbns[] = {"9780060853983", "9788804668237", "9788804668237"};
-    for (int i = 0; i < 3; ++i)
-        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (%1, '_', 0, 0, "
-                            "'%2', 0)")
-                 .arg(i + 1)
-                 .arg(QLatin1String(isbns[i])));
+    addItemsWithIsbns({QLatin1String(isbns[0]), QLatin1String(isbns[1]), QLatin1String(isbns[2])});
     // Item 2 is held by another desk: its author and publisher, made before
     // its save fails, go with it; item 3 makes them anew.
     fb::Connection other;
@@ -280,10 +281,7 @@ TEST_F(LookupFill, AnItemThatCannotBeSavedIsUndoneAloneAndTheNextOneMakesItsName
 TEST_F(LookupFill, CtrlCOnTheCommandLineCutsTheRequestAndKeepsWhatWasFilled)
 {
     open(false);
-    exec(QStringLiteral(
-        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (1, '_', 0, 0, '9788804668237', 0)"));
-    exec(QStringLiteral(
-        "INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, ISBN, MODIFICATO) VALUES (2, '_', 0, 0, '9780060853983', 0)"));
+    addItemsWithIsbns({QStringLiteral("9788804668237"), QStringLiteral("9780060853983")});
     arc->CloseConnection();
     arc.reset();
     const QString folder = dir.file(QStringLiteral("cli"));

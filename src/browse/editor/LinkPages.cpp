@@ -76,29 +76,24 @@ LinkPages::LinkPages(TArc &arc, ItemCommands &commands, QWidget *owner)
     buttons->addWidget(exclude);
     buttons->addStretch(1);
     auto *kh = new QHBoxLayout(m_keywords);
+    // A new word is typed straight into its row, under either list.
+    const auto typedInRow = [](TDBVerticalNavigator *nav, DBGrid *grid) {
+        nav->BeforeAction = [grid](TDBVerticalNavigator &, NavButton b) {
+            if (b == NavButton::Insert)
+                grid->setFocus();
+        };
+        nav->OnClick = [grid](TDBVerticalNavigator &, NavButton b) {
+            if (b == NavButton::Insert && grid->currentIndex().isValid())
+                grid->edit(grid->currentIndex());
+        };
+    };
     TDBVerticalNavigator *wordsNavigator = navigator(m_keywords, QStringLiteral("dbnParole"), &arc.DSParole, all);
-    // A new word is typed straight into its row.
-    wordsNavigator->BeforeAction = [this](TDBVerticalNavigator &, NavButton b) {
-        if (b == NavButton::Insert)
-            m_parole->setFocus();
-    };
-    wordsNavigator->OnClick = [this](TDBVerticalNavigator &, NavButton b) {
-        if (b == NavButton::Insert && m_parole->currentIndex().isValid())
-            m_parole->edit(m_parole->currentIndex());
-    };
+    typedInRow(wordsNavigator, m_parole);
     kh->addWidget(box(m_keywords, QStringLiteral("Parole disponibili"), m_parole, wordsNavigator), 1);
     kh->addLayout(buttons);
     TDBVerticalNavigator *itemNavigator =
         navigator(m_keywords, QStringLiteral("dbnParoleLibri"), &arc.DSParoleLibri, insertDelete);
-    // The item's new word is typed, or picked, straight in its cell.
-    itemNavigator->BeforeAction = [this](TDBVerticalNavigator &, NavButton b) {
-        if (b == NavButton::Insert)
-            m_paroleLibri->setFocus();
-    };
-    itemNavigator->OnClick = [this](TDBVerticalNavigator &, NavButton b) {
-        if (b == NavButton::Insert && m_paroleLibri->currentIndex().isValid())
-            m_paroleLibri->edit(m_paroleLibri->currentIndex());
-    };
+    typedInRow(itemNavigator, m_paroleLibri);
     kh->addWidget(box(m_keywords, QStringLiteral("Parole chiave"), m_paroleLibri, itemNavigator), 1);
     // A word typed under "Parole chiave" is found in the list, or made there, and given to the item.
     m_arc.TParoleLibri.FieldByName(QStringLiteral("cParola")).OnSetText = [this](Field &, const QString &text) {

@@ -7,6 +7,7 @@
 #include "widgets/VerticalNavigator.h"
 
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -47,6 +48,16 @@ protected:
             exec(
                 QStringLiteral("INSERT INTO AUTORI (ID, NOME, MODIFICATO) VALUES (%1, '%2', 0)").arg(++id).arg(quoted));
         }
+    }
+    // Brings every tab page holding WIDGET to the front and gives the editor the keyboard.
+    void showPageOf(QWidget *widget)
+    {
+        for (QWidget *page = widget; page && page->parentWidget(); page = page->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+                tabs->setCurrentWidget(page);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     }
     void click(NavButton b) { editor->EditNavigator()->BtnClick(b); }
     int count(const QString &sql) { return scalar(sql).toInt(); }

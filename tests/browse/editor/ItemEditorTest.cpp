@@ -275,12 +275,7 @@ TEST_F(ItemEditorTest, ANewKeywordIsTypedInItsOwnGridAndGivenToTheItem)
     auto *words = editor->findChild<DBGrid *>(QStringLiteral("gParole"));
     auto *wordsNavigator = editor->findChild<TDBVerticalNavigator *>(QStringLiteral("dbnParole"));
     ASSERT_TRUE(words && wordsNavigator);
-    for (QWidget *page = words; page && page->parentWidget(); page = page->parentWidget())
-        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
-            tabs->setCurrentWidget(page);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-    editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showPageOf(words));
 
     // "+" of "Parole disponibili" opens the new row's cell for typing.
     QTest::mouseClick(wordsNavigator->button(NavButton::Insert), Qt::LeftButton);
@@ -317,12 +312,7 @@ TEST_F(ItemEditorTest, AWordTypedUnderParoleChiaveIsFoundOrMadeAndGivenToTheItem
     auto *itemWords = editor->findChild<DBGrid *>(QStringLiteral("gParoleLibri"));
     auto *itemNavigator = editor->findChild<TDBVerticalNavigator *>(QStringLiteral("dbnParoleLibri"));
     ASSERT_TRUE(itemWords && itemNavigator);
-    for (QWidget *page = itemWords; page && page->parentWidget(); page = page->parentWidget())
-        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
-            tabs->setCurrentWidget(page);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-    editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showPageOf(itemWords));
     arc->TLibri.Edit();
 
     const QString widest(32, QLatin1Char('w'));

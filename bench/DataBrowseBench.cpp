@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <cstdio>
 #include <malloc.h>
 
@@ -164,6 +165,8 @@ bool dataBrowse(const QString &location)
         const QString authorExists =
             QStringLiteral("EXISTS (SELECT 1 FROM AUTORILIBRI AL JOIN AUTORI A ON (A.ID = AL.AUTORE) "
                            "WHERE AL.LIBRO = LIBRI.ID AND UPPER(A.NOME) LIKE '%ROSSI%')");
+        // Nothing held, nothing read ahead.
+        arc.BrowseAuthorTexts.Reset();
         t.restart();
         arc.Varnok.SetFilter(authorFilter);
         readRows(arc.Varnok, 100);
@@ -189,6 +192,18 @@ bool dataBrowse(const QString &location)
             report(QStringLiteral("engine.browse.filter_autori"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
             report(QStringLiteral("engine.browse.filter_autori_rows"), rows, QStringLiteral("rows"));
         }
+        arc.Varnok.SetFilter(QString());
+        // The first author filter once the texts were read ahead, as a large list does after it opens.
+        arc.BrowseAuthorTexts.Reset();
+        t.restart();
+        arc.ReadAuthorTextsAhead();
+        while (!arc.BrowseAuthorTexts.WarmedUp() && t.elapsed() < 60000)
+            QThread::msleep(5);
+        report(QStringLiteral("data.browse.author_texts_read_ahead"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        t.restart();
+        arc.Varnok.SetFilter(authorFilter);
+        readRows(arc.Varnok, 100);
+        report(QStringLiteral("data.browse.filter_autori_read_ahead"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
         arc.Varnok.SetFilter(QString());
         // Reading the texts of every item, as the first author sort does.
         arc.BrowseAuthorTexts.Clear();

@@ -90,7 +90,7 @@ QString AuthorTexts::Combine(const std::vector<Link> &links)
     return firstChars(text, kMaxChars);
 }
 
-AuthorTexts::Fingerprint AuthorTexts::probe(fb::Transaction &tr) const
+AuthorTexts::Fingerprint AuthorTexts::probe(fb::Transaction &tr)
 {
     // Counts and record versions change with every insert, update and delete,
     // whoever makes them; reading them costs one pass over the links.
@@ -114,6 +114,16 @@ void AuthorTexts::prepare(fb::Transaction &tr)
         Clear();
     m_fingerprint = now;
     m_probed = true;
+    if (m_complete || !m_warm)
+        return;
+    // A warm-up's texts serve while the tables are as it read them.
+    const std::lock_guard<std::mutex> hold(m_warm->lock);
+    if (m_warm->ready && m_warm->fingerprint == now) {
+        m_held = std::move(m_warm->held);
+        m_complete = true;
+    }
+    m_warm->ready = false;
+    m_warm->held = {};
 }
 
 void AuthorTexts::require(fb::Transaction &tr, const std::vector<qint64> &items)
@@ -122,7 +132,7 @@ void AuthorTexts::require(fb::Transaction &tr, const std::vector<qint64> &items)
         return;
     std::vector<qint64> missing;
     for (const qint64 item : items)
-        if (!m_at.contains(item))
+        if (!m_held.at.contains(item))
             missing.push_back(item);
     // Past some lists of items, one pass over all the links costs less.
     if (missing.size() > size_t(m_allBeyond)) {
@@ -135,11 +145,11 @@ void AuthorTexts::require(fb::Transaction &tr, const std::vector<qint64> &items)
         loadSome(tr, missing);
 }
 
-void AuthorTexts::store(qint64 item, const QString &text)
+void AuthorTexts::Held::store(qint64 item, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    m_at.insert(item, {quint32(m_texts.size()), quint32(utf8.size())});
-    m_texts += utf8;
+    at.insert(item, {quint32(texts.size()), quint32(utf8.size())});
+    texts += utf8;
 }
 
 void AuthorTexts::loadSome(fb::Transaction &tr, const std::vector<qint64> &items)
@@ -164,14 +174,20 @@ void AuthorTexts::loadSome(fb::Transaction &tr, const std::vector<qint64> &items
         st.close();
     }
     for (const qint64 item : items)
-        store(item, Combine(links.value(item)));
+        m_held.store(item, Combine(links.value(item)));
     ++m_loads;
 }
 
 void AuthorTexts::loadAll(fb::Transaction &tr)
 {
-    m_at.clear();
-    m_texts.clear();
+    m_held = readAll(tr);
+    m_complete = true;
+    ++m_loads;
+}
+
+AuthorTexts::Held AuthorTexts::readAll(fb::Transaction &tr)
+{
+    Held out;
     // Names in the engine's own order, so that equal roles keep the procedure's order.
     struct Author
     {
@@ -223,19 +239,18 @@ void AuthorTexts::loadAll(fb::Transaction &tr)
         links.clear();
         for (; i < rows.size() && rows[i].item == item; ++i)
             links.push_back({rows[i].role, authors.value(rows[i].author).name, abbreviations.value(rows[i].role)});
-        store(item, Combine(links));
+        out.store(item, Combine(links));
     }
-    m_texts.squeeze();
-    m_complete = true;
-    ++m_loads;
+    out.texts.squeeze();
+    return out;
 }
 
 QString AuthorTexts::value(qint64 item) const
 {
-    const auto it = m_at.constFind(item);
-    if (it == m_at.cend())
+    const auto it = m_held.at.constFind(item);
+    if (it == m_held.at.cend())
         return QString(QLatin1String("")); // no links: the procedure's empty text
-    return QString::fromUtf8(m_texts.constData() + it->first, qsizetype(it->second));
+    return QString::fromUtf8(m_held.texts.constData() + it->first, qsizetype(it->second));
 }
 
 QString AuthorTexts::narrowingCondition(fb::Transaction &tr, const QString &upperPattern)
@@ -284,6 +299,63 @@ void AuthorTexts::Clear()
     m_probed = false;
     m_complete = false;
     m_fingerprint = {};
-    m_at = {};
-    m_texts = QByteArray();
+    m_held = {};
+}
+
+void AuthorTexts::Reset()
+{
+    stopWarmUp();
+    m_warm.reset();
+    Clear();
+}
+
+AuthorTexts::~AuthorTexts()
+{
+    stopWarmUp();
+}
+
+void AuthorTexts::stopWarmUp()
+{
+    if (m_warmer.joinable())
+        m_warmer.join();
+}
+
+bool AuthorTexts::WarmedUp() const
+{
+    if (!m_warm)
+        return false;
+    const std::lock_guard<std::mutex> hold(m_warm->lock);
+    return m_warm->ready;
+}
+
+void AuthorTexts::WarmUp(const QString &server, const QString &path, const fb::Credentials &login)
+{
+    stopWarmUp();
+    auto warm = std::make_shared<Warm>();
+    m_warm = warm;
+    m_warmer = std::thread([warm, server, path, login] {
+        try {
+            fb::Connection attachment;
+            attachment.attach(server, path, login);
+            fb::Transaction tr(attachment, fb::Transaction::Access::ReadOnly);
+            tr.start();
+            // Read committed: texts read between two equal probes are those of one state of the tables.
+            const Fingerprint before = probe(tr);
+            Held held = readAll(tr);
+            const Fingerprint after = probe(tr);
+            tr.commit();
+            attachment.detach();
+            if (before != after)
+                return;
+            const std::lock_guard<std::mutex> hold(warm->lock);
+            warm->fingerprint = before;
+            warm->held = std::move(held);
+            warm->ready = true;
+        } catch (const std::exception &e) {
+            // Only a head start: the texts are read when a filter needs them.
+            qWarning("Author texts not read ahead: %s", e.what());
+        } catch (...) {
+            qWarning("Author texts not read ahead: unknown error");
+        }
+    });
 }

@@ -6,8 +6,11 @@
 // for those items; more, and every item's text is read at once. All are
 // dropped when the data module announces a change of the authors, the links
 // or the roles, and when a probe of those tables finds that another
-// attachment changed them.
+// attachment changed them. In a large catalogue every item's text can be
+// read ahead on a thread and an attachment of its own (WarmUp), so that the
+// first author filter or sort finds them held.
 #include "catalogue/data/LocalColumn.h"
+#include "catalogue/fb/FbConnection.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,11 +18,19 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class AuthorTexts : public LocalColumn
 {
 public:
+    AuthorTexts() = default;
+    ~AuthorTexts() override;
+    AuthorTexts(const AuthorTexts &) = delete;
+    AuthorTexts &operator=(const AuthorTexts &) = delete;
+
     QString expression() const override;
     // The browse query bound with Modo 0.
     bool serves(const SqlQuery &query) const override;
@@ -30,8 +41,18 @@ public:
 
     // After a commit that wrote TABLES.
     void TablesChanged(const QSet<QString> &tables);
-    // Drops the texts (another catalogue, or none).
+    // Drops the texts (they are read again when needed).
     void Clear();
+    // Drops the texts and what a warm-up read, waiting for one still running
+    // (another catalogue, or none).
+    void Reset();
+    // Starts reading every item's text of the catalogue at SERVER:PATH on a
+    // thread of its own; the next prepare() takes them when the author tables
+    // are still as they were read. A warm-up already running is waited for.
+    void WarmUp(const QString &server, const QString &path, const fb::Credentials &login);
+    // Whether a warm-up's texts wait to be taken.
+    bool WarmedUp() const;
+    int ReadAllBeyond() const { return m_allBeyond; }
     // How many times texts were read (a reload shows here).
     int Loads() const { return m_loads; }
     // Whether every item's text is held.
@@ -51,11 +72,27 @@ public:
 
 private:
     using Fingerprint = std::array<qint64, 6>;
-    Fingerprint probe(fb::Transaction &tr) const;
+    // Where each item's text stands in TEXTS (UTF-8, one after the other).
+    struct Held
+    {
+        QHash<qint64, QPair<quint32, quint32>> at;
+        QByteArray texts;
+        void store(qint64 item, const QString &text);
+    };
+    // What a warm-up read, handed over under its lock.
+    struct Warm
+    {
+        std::mutex lock;
+        bool ready = false;
+        Fingerprint fingerprint{};
+        Held held;
+    };
+    static Fingerprint probe(fb::Transaction &tr);
+    static Held readAll(fb::Transaction &tr);
     void loadAll(fb::Transaction &tr);
+    void stopWarmUp();
     // The texts of ITEMS, from their links in the procedure's order.
     void loadSome(fb::Transaction &tr, const std::vector<qint64> &items);
-    void store(qint64 item, const QString &text);
 
     bool m_probed = false;
     bool m_complete = false; // every item's text held: one not held has no authors
@@ -63,7 +100,7 @@ private:
     int m_allBeyond = 5000;
     Fingerprint m_fingerprint{};
     int m_loads = 0;
-    // Item -> where its text stands in M_TEXTS (UTF-8, one after the other).
-    QHash<qint64, QPair<quint32, quint32>> m_at;
-    QByteArray m_texts;
+    Held m_held;
+    std::shared_ptr<Warm> m_warm;
+    std::thread m_warmer;
 };

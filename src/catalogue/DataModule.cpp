@@ -131,12 +131,12 @@ bool TArc::CheckSchema()
 QList<DataSet *> TArc::AllDataSets() const
 {
     auto *self = const_cast<TArc *>(this);
-    return {&self->Varnok,      &self->TLibri,      &self->TLibriAux,     &self->TAutori,      &self->TAutoriAux,
-            &self->TAutoriLibri, &self->QAutoriLibri, &self->TCategorie, &self->TCollane,     &self->TEditori,
-            &self->TLingue,     &self->TCategorieAux, &self->TCollaneAux, &self->TEditoriAux, &self->TFormati,
-            &self->TSupporti,   &self->TTipoAudio,  &self->TFormatiAux,   &self->TSupportiAux, &self->TTipoAudioAux,
-            &self->TTipoAut,    &self->TParole,     &self->TParoleLibri,  &self->TLingueEX,    &self->TLingueSubt,
-            &self->TImmagini,   &self->QSconti,     &self->TSconti,       &self->TModificati,  &self->TStat,
+    return {&self->Varnok,       &self->TLibri,        &self->TLibriAux,    &self->TAutori,      &self->TAutoriAux,
+            &self->TAutoriLibri, &self->QAutoriLibri,  &self->TCategorie,   &self->TCollane,     &self->TEditori,
+            &self->TLingue,      &self->TCategorieAux, &self->TCollaneAux,  &self->TEditoriAux,  &self->TFormati,
+            &self->TSupporti,    &self->TTipoAudio,    &self->TFormatiAux,  &self->TSupportiAux, &self->TTipoAudioAux,
+            &self->TTipoAut,     &self->TParole,       &self->TParoleLibri, &self->TLingueEX,    &self->TLingueSubt,
+            &self->TImmagini,    &self->QSconti,       &self->TSconti,      &self->TModificati,  &self->TStat,
             &self->UniQuery};
 }
 
@@ -242,16 +242,26 @@ void TArc::defineDataSets()
         DataSet *set;
         const char *name;
     } sources[] = {
-        {&DSLibriEdit, &TLibri, "DSLibriEdit"},       {&DSLibriBrowse, &Varnok, "DSLibriBrowse"},
-        {&DSAutori, &TAutori, "DSAutori"},             {&DSAutoriAux, &TAutoriAux, "DSAutoriAux"},
-        {&DSAutoriLibri, &TAutoriLibri, "DSAutoriLibri"}, {&DSCategorie, &TCategorie, "DSCategorie"},
-        {&DSCollane, &TCollane, "DSCollane"},         {&DSEditori, &TEditori, "DSEditori"},
-        {&DSLingue, &TLingue, "DSLingue"},             {&DSSconti, &QSconti, "DSSconti"},
-        {&DSFormati, &TFormati, "DSFormati"},         {&DSImmagini, &TImmagini, "DSImmagini"},
-        {&DSLingueEX, &TLingueEX, "DSLingueEX"},       {&DSLingueSubt, &TLingueSubt, "DSLingueSubt"},
-        {&DSParole, &TParole, "DSParole"},             {&DSParoleLibri, &TParoleLibri, "DSParoleLibri"},
-        {&DSSupporti, &TSupporti, "DSSupporti"},       {&DSTipoAudio, &TTipoAudio, "DSTipoAudio"},
-        {&DSTipoAut, &TTipoAut, "DSTipoAut"},         {&DSStat, &TStat, "DSStat"},
+        {&DSLibriEdit, &TLibri, "DSLibriEdit"},
+        {&DSLibriBrowse, &Varnok, "DSLibriBrowse"},
+        {&DSAutori, &TAutori, "DSAutori"},
+        {&DSAutoriAux, &TAutoriAux, "DSAutoriAux"},
+        {&DSAutoriLibri, &TAutoriLibri, "DSAutoriLibri"},
+        {&DSCategorie, &TCategorie, "DSCategorie"},
+        {&DSCollane, &TCollane, "DSCollane"},
+        {&DSEditori, &TEditori, "DSEditori"},
+        {&DSLingue, &TLingue, "DSLingue"},
+        {&DSSconti, &QSconti, "DSSconti"},
+        {&DSFormati, &TFormati, "DSFormati"},
+        {&DSImmagini, &TImmagini, "DSImmagini"},
+        {&DSLingueEX, &TLingueEX, "DSLingueEX"},
+        {&DSLingueSubt, &TLingueSubt, "DSLingueSubt"},
+        {&DSParole, &TParole, "DSParole"},
+        {&DSParoleLibri, &TParoleLibri, "DSParoleLibri"},
+        {&DSSupporti, &TSupporti, "DSSupporti"},
+        {&DSTipoAudio, &TTipoAudio, "DSTipoAudio"},
+        {&DSTipoAut, &TTipoAut, "DSTipoAut"},
+        {&DSStat, &TStat, "DSStat"},
     };
     for (const auto &s : sources) {
         s.source->SetName(QString::fromLatin1(s.name));
@@ -312,7 +322,8 @@ void TArc::defineFields()
     Varnok.AddCalcField(QStringLiteral("ALTRI"), FieldType::String, 500);
     Varnok.OnCalcFields = [this](DataSet &ds) {
         if (ExportInProgress)
-            ds.FieldByName(QStringLiteral("cSTATO")).SetAsString(StateExportText(ds.FieldByName(QStringLiteral("STATO")).AsVariant()));
+            ds.FieldByName(QStringLiteral("cSTATO"))
+                .SetAsString(StateExportText(ds.FieldByName(QStringLiteral("STATO")).AsVariant()));
     };
 
     // Lookup fields of the item.
@@ -322,8 +333,8 @@ void TArc::defineFields()
                           QStringLiteral("ID"), QStringLiteral("NOME"));
     TLibri.AddLookupField(QStringLiteral("cCollana"), FieldType::String, 100, QStringLiteral("COLLANA"), TCollaneAux,
                           QStringLiteral("ID"), QStringLiteral("NOME"));
-    TLibri.AddLookupField(QStringLiteral("cSupporto"), FieldType::String, 32, QStringLiteral("SUPPORTO"),
-                          TSupportiAux, QStringLiteral("ID"), QStringLiteral("NOME"));
+    TLibri.AddLookupField(QStringLiteral("cSupporto"), FieldType::String, 32, QStringLiteral("SUPPORTO"), TSupportiAux,
+                          QStringLiteral("ID"), QStringLiteral("NOME"));
     TLibri.AddLookupField(QStringLiteral("cFormato"), FieldType::String, 32, QStringLiteral("FORMATO"), TFormatiAux,
                           QStringLiteral("ID"), QStringLiteral("NOME"));
     TLibri.AddLookupField(QStringLiteral("cAudio"), FieldType::String, 20, QStringLiteral("AUDIO"), TTipoAudioAux,
@@ -346,7 +357,8 @@ void TArc::defineFields()
     imageKind.SetDisplayValues({QStringLiteral("Prima di Copertina"), QStringLiteral("Altre copertine"),
                                 QStringLiteral("Interno"), QStringLiteral("Varie")});
 
-    QSconti.AddField<Field>(QStringLiteral("CEDITORE"), FieldType::String, 100).SetDisplayLabel(QStringLiteral("EDITORE"));
+    QSconti.AddField<Field>(QStringLiteral("CEDITORE"), FieldType::String, 100)
+        .SetDisplayLabel(QStringLiteral("EDITORE"));
     Field &collana = QSconti.AddField<Field>(QStringLiteral("CCOLLANA"), FieldType::String, 100);
     collana.SetDisplayLabel(QStringLiteral("COLLANA"));
     collana.SetReadOnly(true);
@@ -355,12 +367,16 @@ void TArc::defineFields()
 
 void TArc::FillCodedLists(bool commerce)
 {
-    const QStringList kinds = {QStringLiteral("Libro"),  QStringLiteral("Musica"), QStringLiteral("Film"),
-                               QStringLiteral("Fumetto"), QStringLiteral("Altro"), QStringLiteral("Ebook"),
+    const QStringList kinds = {QStringLiteral("Libro"),   QStringLiteral("Musica"),    QStringLiteral("Film"),
+                               QStringLiteral("Fumetto"), QStringLiteral("Altro"),     QStringLiteral("Ebook"),
                                QStringLiteral("Rivista"), QStringLiteral("Audiolibro")};
     const QStringList states = {commerce ? QStringLiteral("Da vendere") : QStringLiteral("Archivio"),
-                                QStringLiteral("Prenotato"),  QStringLiteral("Venduto"),  QStringLiteral("Collezione"),
-                                QStringLiteral("Ricerca"),    QStringLiteral("Nascosto"), QStringLiteral("Prestato")};
+                                QStringLiteral("Prenotato"),
+                                QStringLiteral("Venduto"),
+                                QStringLiteral("Collezione"),
+                                QStringLiteral("Ricerca"),
+                                QStringLiteral("Nascosto"),
+                                QStringLiteral("Prestato")};
     const QStringList read = {QStringLiteral("NO"), QStringLiteral("SI"), QStringLiteral("In lettura"),
                               QStringLiteral("Abbandonato"), QStringLiteral("Consultazione")};
     for (DataSet *ds : {static_cast<DataSet *>(&TLibri), static_cast<DataSet *>(&Varnok)}) {
@@ -378,18 +394,17 @@ void TArc::FillCodedLists(bool commerce)
 void TArc::Connect()
 {
     if (!m_allowConnect) {
-        userDialogs().message(QStringLiteral("Errore:"), QStringLiteral("Disconnetti il database nell'IDE e ricompila!"),
+        userDialogs().message(QStringLiteral("Errore:"),
+                              QStringLiteral("Disconnetti il database nell'IDE e ricompila!"),
                               UserDialogs::Icon::Error);
         return;
     }
     Preferences &p = prefs();
     const CatalogueLocation loc = CatalogueLocation::parse(p.RequestedDatabase, AppPaths::programFolder());
     p.DatabaseBaseName = loc.baseName;
-    // The embedded engine needs no password; a server gets the configured one.
-    UCFireBird.attach(loc.server, loc.path,
-                      {p.FirebirdUser, loc.server.isEmpty() ? QString() : p.FirebirdPassword});
+    UCFireBird.attach(loc.server, loc.path, catalogueLogin(loc.server));
     // A new attachment counts its writes from zero, in a catalogue whose tables may differ.
-    BrowseAuthorTexts.Clear();
+    BrowseAuthorTexts.Reset();
     m_writeCounts.clear();
     m_tableNames.clear();
     m_sourcesOfViews.clear();
@@ -407,11 +422,18 @@ void TArc::Connect()
     }
 }
 
+fb::Credentials TArc::catalogueLogin(const QString &server)
+{
+    // The embedded engine needs no password; a server gets the configured one.
+    const Preferences &p = prefs();
+    return {p.FirebirdUser, server.isEmpty() ? QString() : p.FirebirdPassword};
+}
+
 void TArc::CloseConnection()
 {
     for (DataSet *ds : AllDataSets())
         ds->Close();
-    BrowseAuthorTexts.Clear();
+    BrowseAuthorTexts.Reset();
     try {
         UCFireBird.detach();
     } catch (const std::exception &) {
@@ -427,19 +449,19 @@ void TArc::OpenCatalogue(bool openBrowse, bool checkSchema)
             Connect();
         if (!Connected())
             return;
-        for (DataSet *ds : {static_cast<DataSet *>(&TLingue), static_cast<DataSet *>(&TFormatiAux),
-                            static_cast<DataSet *>(&TFormati), static_cast<DataSet *>(&TImmagini),
-                            static_cast<DataSet *>(&TLingueEX), static_cast<DataSet *>(&TLingueSubt),
-                            static_cast<DataSet *>(&TParole), static_cast<DataSet *>(&TParoleLibri),
+        for (DataSet *ds : {static_cast<DataSet *>(&TLingue),       static_cast<DataSet *>(&TFormatiAux),
+                            static_cast<DataSet *>(&TFormati),      static_cast<DataSet *>(&TImmagini),
+                            static_cast<DataSet *>(&TLingueEX),     static_cast<DataSet *>(&TLingueSubt),
+                            static_cast<DataSet *>(&TParole),       static_cast<DataSet *>(&TParoleLibri),
                             static_cast<DataSet *>(&TTipoAudioAux), static_cast<DataSet *>(&TTipoAudio),
-                            static_cast<DataSet *>(&TTipoAut), static_cast<DataSet *>(&TSupportiAux),
-                            static_cast<DataSet *>(&TSupporti), static_cast<DataSet *>(&TCategorieAux),
-                            static_cast<DataSet *>(&TCategorie), static_cast<DataSet *>(&TCollaneAux),
-                            static_cast<DataSet *>(&TCollane), static_cast<DataSet *>(&TEditoriAux),
-                            static_cast<DataSet *>(&TEditori), static_cast<DataSet *>(&TAutoriAux),
-                            static_cast<DataSet *>(&TAutori), static_cast<DataSet *>(&QSconti),
-                            static_cast<DataSet *>(&TSconti), static_cast<DataSet *>(&TLibriAux),
-                            static_cast<DataSet *>(&TAutoriLibri), static_cast<DataSet *>(&QAutoriLibri)})
+                            static_cast<DataSet *>(&TTipoAut),      static_cast<DataSet *>(&TSupportiAux),
+                            static_cast<DataSet *>(&TSupporti),     static_cast<DataSet *>(&TCategorieAux),
+                            static_cast<DataSet *>(&TCategorie),    static_cast<DataSet *>(&TCollaneAux),
+                            static_cast<DataSet *>(&TCollane),      static_cast<DataSet *>(&TEditoriAux),
+                            static_cast<DataSet *>(&TEditori),      static_cast<DataSet *>(&TAutoriAux),
+                            static_cast<DataSet *>(&TAutori),       static_cast<DataSet *>(&QSconti),
+                            static_cast<DataSet *>(&TSconti),       static_cast<DataSet *>(&TLibriAux),
+                            static_cast<DataSet *>(&TAutoriLibri),  static_cast<DataSet *>(&QAutoriLibri)})
             ds->Open();
         LoadAuthorRoles();
         TLibri.Open();
@@ -496,9 +518,13 @@ QString TArc::StateExportText(const QVariant &state)
 {
     if (state.isNull())
         return QString();
-    static const QStringList names = {QString(),          QStringLiteral("Prenotato"), QStringLiteral("Venduto"),
-                                      QStringLiteral("Collezione"), QStringLiteral("Ricerca"),
-                                      QStringLiteral("Nascosto"),  QStringLiteral("Prestato")};
+    static const QStringList names = {QString(),
+                                      QStringLiteral("Prenotato"),
+                                      QStringLiteral("Venduto"),
+                                      QStringLiteral("Collezione"),
+                                      QStringLiteral("Ricerca"),
+                                      QStringLiteral("Nascosto"),
+                                      QStringLiteral("Prestato")};
     const int code = state.toInt();
     return code >= 0 && code < names.size() ? names[code] : QString();
 }

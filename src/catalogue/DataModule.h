@@ -29,7 +29,7 @@ public:
     // The rows the browse grid holds on screen, for the neighbour rule.
     struct BrowseWindow
     {
-        QList<int> ids; // IDs of the held rows, top to bottom
+        QList<int> ids;   // IDs of the held rows, top to bottom
         int current = -1; // index of the current row in IDS
     };
 
@@ -88,7 +88,7 @@ public:
     bool SuppressModifiedMark = false;
 
     // Hooks the main window fills
-    std::function<void(DataSet &)> OnItemPosted;             // after an item save
+    std::function<void(DataSet &)> OnItemPosted;              // after an item save
     std::function<void()> OnImagesRefresh;                    // Timer1, and after an image delete
     std::function<BrowseWindow()> VisibleBrowseRows;          // rows on screen; empty: around the current row
     std::function<void(bool editing)> OnLinkGridsEditability; // the grid part of ApplyLinkEditability
@@ -101,6 +101,8 @@ public:
     // Locates the database from RequestedDatabase and attaches.
     void Connect();
     void CloseConnection();
+    // Starts reading every item's author text on a thread of its own, unless held or read already.
+    void ReadAuthorTextsAhead();
     bool Connected() const { return UCFireBird.isAttached(); }
     // Runs the schema check and upgrade; false when it failed (the program
     // then ends through the upgrade's program-end hook).
@@ -182,5 +184,8 @@ private:
     QHash<QString, QSet<QString>> m_sourcesOfViews; // view or procedure -> what it reads
     QList<DataSet *> m_shownSets;                   // bound to a data source of the module
     QTimer m_staleRefresh;
+    // Reads a large catalogue's author texts ahead, once the list has settled.
+    QTimer m_warmAuthorTexts;
+    void scheduleAuthorTextsWarmUp();
+    static fb::Credentials catalogueLogin(const QString &server);
 };
-

@@ -28,10 +28,33 @@ void TArc::watchCommits()
 {
     TransFB.addCommitListener([this] { announceCommit(); });
     connect(this, &TArc::TablesChanged, this, &TArc::MarkTablesChanged);
-    connect(this, &TArc::TablesChanged, this, [this](const QSet<QString> &t) { BrowseAuthorTexts.TablesChanged(t); });
+    connect(this, &TArc::TablesChanged, this, [this](const QSet<QString> &t) {
+        BrowseAuthorTexts.TablesChanged(t);
+        scheduleAuthorTextsWarmUp();
+    });
     m_staleRefresh.setSingleShot(true);
     m_staleRefresh.setInterval(0);
     connect(&m_staleRefresh, &QTimer::timeout, this, &TArc::refreshShownStaleSets);
+    connect(&DSLibriBrowse, &DataSource::stateChanged, this, &TArc::scheduleAuthorTextsWarmUp);
+    // After a pause, so that a burst of saves starts one read, not one each.
+    m_warmAuthorTexts.setSingleShot(true);
+    m_warmAuthorTexts.setInterval(1500);
+    connect(&m_warmAuthorTexts, &QTimer::timeout, this, &TArc::ReadAuthorTextsAhead);
+}
+
+void TArc::ReadAuthorTextsAhead()
+{
+    if (!UCFireBird.isAttached() || BrowseAuthorTexts.Complete() || BrowseAuthorTexts.WarmedUp())
+        return;
+    const QString server = UCFireBird.server();
+    BrowseAuthorTexts.WarmUp(server, UCFireBird.path(), catalogueLogin(server));
+}
+
+void TArc::scheduleAuthorTextsWarmUp()
+{
+    // A small list reads the texts of its items when it needs them, quickly enough.
+    if (Varnok.Active() && Varnok.RecordCount() > BrowseAuthorTexts.ReadAllBeyond() && !BrowseAuthorTexts.Complete())
+        m_warmAuthorTexts.start();
 }
 
 void TArc::readCatalogueNames()

@@ -7,6 +7,7 @@
 #include "catalogue/data/SqlText.h"
 
 #include <QMap>
+#include <QTest>
 
 namespace {
 
@@ -227,6 +228,37 @@ TEST_F(AuthorTextsTest, AChangeByAnotherProgramIsReadAtTheNextRefresh)
     other.detach();
     a.Varnok.Refresh();
     EXPECT_EQ(shown(a), (std::vector<int>{1, 6, 7, 9}));
+}
+
+TEST_F(AuthorTextsTest, TextsReadAheadServeTheFirstFilterUnlessTheTablesChangedMeanwhile)
+{
+    TArc &a = openWithAuthors();
+    const QString rossi = QStringLiteral("UPPER(COMBINA_AUTORI.CAUTORI) LIKE '%ROSSI%'");
+    a.BrowseAuthorTexts.SetReadAllBeyond(2); // nine items make a large list here
+    // Opening the list starts the read ahead once the list has settled.
+    a.ReopenBrowse();
+    QTRY_VERIFY_WITH_TIMEOUT(a.BrowseAuthorTexts.WarmedUp(), 30000);
+    int loads = a.BrowseAuthorTexts.Loads();
+    EXPECT_EQ(listed(a, rossi, QString(), true), (std::vector<int>{1, 7, 8}));
+    EXPECT_EQ(a.BrowseAuthorTexts.Loads(), loads) << "the filter read the texts itself";
+    EXPECT_EQ(listed(a, QString(), QStringLiteral("COMBINA_AUTORI.CAUTORI"), true),
+              listed(a, QString(), QStringLiteral("COMBINA_AUTORI.CAUTORI"), false));
+
+    // Another desk removes a link after the texts were read ahead: they are not used.
+    a.BrowseAuthorTexts.Reset();
+    a.ReadAuthorTextsAhead();
+    QTRY_VERIFY_WITH_TIMEOUT(a.BrowseAuthorTexts.WarmedUp(), 30000);
+    fb::Connection other;
+    other.attach(QString(), dir.file(QStringLiteral("libri.fdb")), {QStringLiteral("SYSDBA"), QString()});
+    {
+        fb::Transaction tr(other);
+        fb::Statement(tr, QStringLiteral("DELETE FROM AUTORILIBRI WHERE LIBRO = 8")).execute();
+        tr.commit();
+    }
+    other.detach();
+    loads = a.BrowseAuthorTexts.Loads();
+    EXPECT_EQ(listed(a, rossi, QString(), true), (std::vector<int>{1, 7}));
+    EXPECT_GT(a.BrowseAuthorTexts.Loads(), loads);
 }
 
 TEST_F(AuthorTextsTest, AnItemSavedInAListSortedByAuthorsGoesWhereTheProcedurePutsIt)

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
+#include <stdexcept>
 
 namespace bench {
 
@@ -171,7 +172,8 @@ bool dataBrowse(const QString &location)
         arc.Varnok.SetFilter(authorFilter);
         readRows(arc.Varnok, 100);
         report(QStringLiteral("data.browse.filter_autori"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
-        report(QStringLiteral("data.browse.filter_autori_rows"), arc.Varnok.RecordCount(), QStringLiteral("rows"));
+        const int rowsFound = arc.Varnok.RecordCount();
+        report(QStringLiteral("data.browse.filter_autori_rows"), rowsFound, QStringLiteral("rows"));
         t.restart();
         arc.Varnok.Refresh();
         readRows(arc.Varnok, 100);
@@ -200,10 +202,15 @@ bool dataBrowse(const QString &location)
         while (!arc.BrowseAuthorTexts.WarmedUp() && t.elapsed() < 60000)
             QThread::msleep(5);
         report(QStringLiteral("data.browse.author_texts_read_ahead"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        const int loads = arc.BrowseAuthorTexts.Loads();
         t.restart();
         arc.Varnok.SetFilter(authorFilter);
+        arc.Varnok.Open();
         readRows(arc.Varnok, 100);
         report(QStringLiteral("data.browse.filter_autori_read_ahead"), t.nsecsElapsed() / 1e9, QStringLiteral("s"));
+        if (arc.BrowseAuthorTexts.Loads() != loads || arc.Varnok.RecordCount() != rowsFound)
+            throw std::runtime_error("the texts read ahead were not used, or found other rows");
+        arc.Varnok.Close();
         arc.Varnok.SetFilter(QString());
         // Reading the texts of every item, as the first author sort does.
         arc.BrowseAuthorTexts.Clear();

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The names of states 1 to 6; state 0's depends on commerce mode.
+const QStringList &laterStateNames()
+{
+    static const QStringList names = {QStringLiteral("Prenotato"),  QStringLiteral("Venduto"),
+                                      QStringLiteral("Collezione"), QStringLiteral("Ricerca"),
+                                      QStringLiteral("Nascosto"),   QStringLiteral("Prestato")};
+    return names;
+}
+
 const char kAuthorLinkSql[] = "SELECT * FROM AUTORILIBRI\n"
                               "INNER JOIN AUTORI ON (AUTORILIBRI.AUTORE = AUTORI.ID)\n"
                               "WHERE LIBRO = :Libro\n"
@@ -370,13 +379,8 @@ void TArc::FillCodedLists(bool commerce)
     const QStringList kinds = {QStringLiteral("Libro"),   QStringLiteral("Musica"),    QStringLiteral("Film"),
                                QStringLiteral("Fumetto"), QStringLiteral("Altro"),     QStringLiteral("Ebook"),
                                QStringLiteral("Rivista"), QStringLiteral("Audiolibro")};
-    const QStringList states = {commerce ? QStringLiteral("Da vendere") : QStringLiteral("Archivio"),
-                                QStringLiteral("Prenotato"),
-                                QStringLiteral("Venduto"),
-                                QStringLiteral("Collezione"),
-                                QStringLiteral("Ricerca"),
-                                QStringLiteral("Nascosto"),
-                                QStringLiteral("Prestato")};
+    const QStringList states =
+        QStringList{commerce ? QStringLiteral("Da vendere") : QStringLiteral("Archivio")} + laterStateNames();
     const QStringList read = {QStringLiteral("NO"), QStringLiteral("SI"), QStringLiteral("In lettura"),
                               QStringLiteral("Abbandonato"), QStringLiteral("Consultazione")};
     for (DataSet *ds : {static_cast<DataSet *>(&TLibri), static_cast<DataSet *>(&Varnok)}) {
@@ -518,13 +522,7 @@ QString TArc::StateExportText(const QVariant &state)
 {
     if (state.isNull())
         return QString();
-    static const QStringList names = {QString(),
-                                      QStringLiteral("Prenotato"),
-                                      QStringLiteral("Venduto"),
-                                      QStringLiteral("Collezione"),
-                                      QStringLiteral("Ricerca"),
-                                      QStringLiteral("Nascosto"),
-                                      QStringLiteral("Prestato")};
+    static const QStringList names = QStringList{QString()} + laterStateNames();
     const int code = state.toInt();
     return code >= 0 && code < names.size() ? names[code] : QString();
 }

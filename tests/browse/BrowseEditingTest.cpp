@@ -32,12 +32,7 @@ protected:
     {
         MainWindowTest::SetUp();
         startArc();
-        exec(QStringLiteral("DELETE FROM LIBRI"));
-        const char *titles[] = {"Gamma", "Alfa", "Beta"};
-        for (int i = 1; i <= 3; ++i)
-            exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (%1, '%2', 0, 0, 0)")
-                     .arg(i)
-                     .arg(QLatin1String(titles[i - 1])));
+        onlyThreeTitledItems();
         for (int i = 1; i <= 2; ++i)
             exec(QStringLiteral("UPDATE LIBRI SET TESTO = '{\\rtf1\\ansi Commento %1}' WHERE ID = %1").arg(i));
         // The program starts on a catalogue that already holds them.
@@ -81,14 +76,6 @@ protected:
         ASSERT_EQ(currentId(), id);
         // Timers that follow a move run as they would between the user's keys.
         QTest::qWait(250);
-    }
-    void clickTitle(const QString &field)
-    {
-        QHeaderView *h = grid()->horizontalHeader();
-        const int logical = h->logicalIndex(grid()->FindColumn(field));
-        grid()->scrollTo(grid()->model()->index(0, logical));
-        const QPoint at(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
     }
     void post() { QTest::mouseClick(main->Browse->editor->EditNavigator()->button(NavButton::Post), Qt::LeftButton); }
     // Brings the tab pages holding W to the front.
@@ -190,9 +177,9 @@ TEST_F(BrowseEditingTest, EditingTheCommentKeepsTheCaretAndTheSelection)
 TEST_F(BrowseEditingTest, ClickingATitleSortsTheList)
 {
     showMain();
-    clickTitle(QStringLiteral("TITOLO"));
+    clickBrowseTitle(QStringLiteral("TITOLO"));
     EXPECT_EQ(browseIds(), (QList<int>{2, 3, 1}));
-    clickTitle(QStringLiteral("TITOLO"));
+    clickBrowseTitle(QStringLiteral("TITOLO"));
     EXPECT_EQ(browseIds(), (QList<int>{1, 3, 2}));
 }
 
@@ -249,7 +236,6 @@ TEST_F(BrowseEditingTest, AnEmptyListLeavesTheEditorEmptyAndDisabled)
     EXPECT_EQ(title->text(), arc->TLibri.FieldByName(QStringLiteral("TITOLO")).AsString());
     EXPECT_FALSE(title->text().isEmpty());
 }
-
 
 TEST_F(BrowseEditingTest, TabLeavesTheMemoBoxesInsteadOfTypingATab)
 {

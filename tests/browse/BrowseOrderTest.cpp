@@ -45,14 +45,6 @@ protected:
         return w;
     }
     DBGrid *grid() { return main->Browse->GLibri; }
-    void clickTitle(const QString &field)
-    {
-        QHeaderView *h = grid()->horizontalHeader();
-        const int logical = h->logicalIndex(grid()->FindColumn(field));
-        grid()->scrollTo(grid()->model()->index(0, logical));
-        const QPoint at(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
-    }
     QStringList shownFields()
     {
         QStringList out;
@@ -68,9 +60,9 @@ TEST_F(BrowseOrderTest, SeriesNumbersSortAsNumbersWhereTheyAreNumbers)
     showMain();
     // The list's own order: publisher, series, then the number.
     EXPECT_EQ(browseIds(), (QList<int>{5, 2, 1, 3, 6, 4}));
-    clickTitle(QStringLiteral("NUMCOLL"));
+    clickBrowseTitle(QStringLiteral("NUMCOLL"));
     EXPECT_EQ(browseIds(), (QList<int>{5, 2, 1, 3, 6, 4}));
-    clickTitle(QStringLiteral("NUMCOLL"));
+    clickBrowseTitle(QStringLiteral("NUMCOLL"));
     EXPECT_EQ(browseIds(), (QList<int>{4, 6, 3, 1, 2, 5}));
 }
 
@@ -81,8 +73,8 @@ TEST_F(BrowseOrderTest, ColumnsWidthsAndSortComeBackAfterAnEndWithTheBackup)
     grid()->SetColumnVisible(grid()->FindColumn(QStringLiteral("ISBN")), false);
     grid()->MoveColumn(grid()->FindColumn(QStringLiteral("CAUTORI")), grid()->FindColumn(QStringLiteral("TITOLO")));
     grid()->SetColumnWidth(grid()->FindColumn(QStringLiteral("TITOLO")), 333);
-    clickTitle(QStringLiteral("TITOLO"));
-    clickTitle(QStringLiteral("TITOLO"));
+    clickBrowseTitle(QStringLiteral("TITOLO"));
+    clickBrowseTitle(QStringLiteral("TITOLO"));
     const QList<int> byTitleDescending = {6, 4, 5, 1, 3, 2}; // Zeta, Gamma, Epsilon, Delta, Beta, Alfa
     ASSERT_EQ(browseIds(), byTitleDescending);
     const QStringList fields = shownFields();
@@ -105,7 +97,7 @@ TEST_F(BrowseOrderTest, ColumnsWidthsAndSortComeBackAfterAnEndWithTheBackup)
     EXPECT_TRUE(grid()->SortDescending());
     EXPECT_EQ(browseIds(), byTitleDescending);
     // The next click on the title turns the order round, as after a click.
-    clickTitle(QStringLiteral("TITOLO"));
+    clickBrowseTitle(QStringLiteral("TITOLO"));
     EXPECT_EQ(browseIds(), (QList<int>{2, 3, 1, 5, 4, 6}));
 }
 

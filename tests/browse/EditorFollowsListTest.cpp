@@ -49,12 +49,7 @@ protected:
     {
         MainWindowTest::SetUp();
         startArc();
-        exec(QStringLiteral("DELETE FROM LIBRI"));
-        const char *titles[] = {"Gamma", "Alfa", "Beta"};
-        for (int i = 1; i <= 3; ++i)
-            exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (%1, '%2', 0, 0, 0)")
-                     .arg(i)
-                     .arg(QLatin1String(titles[i - 1])));
+        onlyThreeTitledItems();
         arc.reset();
         startArc();
         TFMain &w = startMain();

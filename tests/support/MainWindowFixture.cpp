@@ -1,9 +1,13 @@
 #include "MainWindowFixture.h"
 
 #include "TestPaths.h"
+#include "browse/BrowsePage.h"
 #include "catalogue/fb/FbStatement.h"
+#include "widgets/DBGrid.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QTest>
 
 void MainWindowTest::SetUp()
 {
@@ -82,4 +86,24 @@ QList<int> MainWindowTest::browseIds()
         ids << v.FieldByName(QStringLiteral("ID")).AsInteger();
     v.First();
     return ids;
+}
+
+void MainWindowTest::onlyThreeTitledItems()
+{
+    exec(QStringLiteral("DELETE FROM LIBRI"));
+    const char *titles[] = {"Gamma", "Alfa", "Beta"};
+    for (int i = 1; i <= 3; ++i)
+        exec(QStringLiteral("INSERT INTO LIBRI (ID, TITOLO, TIPO, STATO, MODIFICATO) VALUES (%1, '%2', 0, 0, 0)")
+                 .arg(i)
+                 .arg(QLatin1String(titles[i - 1])));
+}
+
+void MainWindowTest::clickBrowseTitle(const QString &field)
+{
+    DBGrid *grid = main->Browse->GLibri;
+    QHeaderView *h = grid->horizontalHeader();
+    const int logical = h->logicalIndex(grid->FindColumn(field));
+    grid->scrollTo(grid->model()->index(0, logical));
+    const QPoint at(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
 }

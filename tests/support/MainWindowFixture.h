@@ -37,6 +37,10 @@ protected:
     QVariant scalar(const QString &sql);
     // IDs of the browse list's rows, in order.
     QList<int> browseIds();
+    // The catalogue holds only items 1..3, titled "Gamma", "Alfa", "Beta", state 0.
+    void onlyThreeTitledItems();
+    // A real click on the browse grid's title of FIELD.
+    void clickBrowseTitle(const QString &field);
 
     TempDir dir;
     ScriptedDialogs dialogs;

@@ -371,8 +371,6 @@ bool ItemCommands::ExcludeKeyword()
 int ItemCommands::KeywordId(const QString &word)
 {
     const QString wanted = word.trimmed();
-    if (wanted.isEmpty())
-        throw DataError(QStringLiteral("Una parola chiave vuota non si può usare."));
     SqlTable &words = m_arc.TParole;
     // A word still being typed in the list is stored first, as including it would.
     if (words.Editing())

@@ -65,8 +65,8 @@ public:
     bool ExcludeKeyword();
     // The ID of the keyword WORD (blanks around it dropped): the stored word
     // matched without regard to case, or else WORD stored as a new keyword the
-    // way the word list's own insert stores it. Throws DataError, in Italian,
-    // for an empty word.
+    // way the word list's own insert stores it, whose rules refuse an empty
+    // word (DataError, in Italian).
     int KeywordId(const QString &word);
     // A word typed into the item's keyword row being edited: the row takes
     // the word's ID (the word made first when it is new). An empty or too long
